@@ -2,12 +2,14 @@
 
 #include "am_test_files.h"
 #include "crv_corvista.h"
+#include "crv_platform.h"
 #include "nvn_system.h"
 #include "snd_memory_file.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <iterator>
 #include <cstdlib>
@@ -16,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -417,6 +421,39 @@ TEST_F(SetupFileTest, SettingsAreWrittenBackIntoTheLocalFile) {
     next.openMusic(next.mMusicFile);
     ASSERT_FALSE(next.mNoSound);
     EXPECT_LT(std::floor(next.mStartTime * 44100.0), next.mMusic.getLength());
+}
+
+// A second stop request that comes while the settings are written ends the process at once: the
+// local file stays as it was, and the hidden file the new text was going into is gone. Here the
+// write itself brings both requests: it passes the file-size limit set for it.
+extern "C" void stopTwice(int) {
+    raise(SIGINT);
+    raise(SIGTERM);
+}
+
+TEST_F(SetupFileTest, ASecondStopRequestWhileTheSettingsAreWrittenLeavesNoTemporaryFile) {
+    const std::string local = "<demo><!--" + std::string(1 << 20, 'x') + "--><time start=\"1\"/></demo>";
+    write("setup.local.xml", local);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        norvane::corvista::platform::closeOnStopSignals();
+        std::signal(SIGXFSZ, stopTwice);
+        const rlimit limit{1 << 16, 1 << 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        {
+            Corvista demo;
+            demo.setup();
+            demo.mStartTime = 2.0f;
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    EXPECT_TRUE(read("setup.local.xml") == local);
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(entry.path().filename().string().rfind(".halcyra.", 0), std::string::npos) << entry.path();
 }
 
 TEST_F(SetupFileTest, EachSettingIsWrittenWhereTheReaderTakesItFrom) {

@@ -87,7 +87,7 @@ void parkPointer() {
 
 Process::Process(const std::string& program, const std::string& directory,
                  const std::vector<std::string>& environment, const Launch& launch)
-    : mDirectory(directory) {
+    : mProgramPath(program), mDirectory(directory) {
     parkPointer();
     std::string terminalName;
     if (launch.terminal) {
@@ -119,10 +119,43 @@ Process::Process(const std::string& program, const std::string& directory,
         for (int number : launch.ignoredSignals) ::signal(number, SIG_IGN);
         setenv("ALSOFT_DRIVERS", "null", 1);
         for (const std::string& entry : environment) putenv(strdup(entry.c_str()));
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> command;
+        for (const std::string& word : launch.launcher) command.push_back(strdup(word.c_str()));
+        command.push_back(strdup(program.c_str()));
+        command.push_back(nullptr);
+        execvp(command[0], command.data());
         _exit(127);
     }
+    if (launch.launcher.empty()) mProgram = mPid;
 }
+
+pid_t Process::program() {
+    // The launcher's child, once it runs the program: until then it is a copy of the launcher.
+    for (int i = 0; mProgram < 0 && running() && i < 60000; ++i) {
+        std::ifstream children("/proc/" + std::to_string(mPid) + "/task/" + std::to_string(mPid) + "/children");
+        pid_t child = -1;
+        std::error_code error;
+        if (children >> child &&
+            std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error) ==
+                std::filesystem::canonical(mProgramPath))
+            mProgram = child;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return mProgram;
+}
+
+namespace {
+
+// A line of the process's status file ("SigIgn:", "State:"), without its name; "" when there is none.
+std::string statusLine(pid_t pid, const std::string& name) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(name, 0) == 0) return line.substr(name.size());
+    return "";
+}
+
+} // namespace
 
 Process::~Process() {
     kill();
@@ -156,25 +189,44 @@ void Process::kill() {
     mStatus = -1;
 }
 
-void Process::signal(int number) {
-    if (mPid >= 0) ::kill(mPid, number);
+void Process::signal(int number, bool launcher) {
+    const pid_t pid = launcher ? mPid : program();
+    if (pid >= 0) ::kill(pid, number);
 }
 
 bool Process::taken(int number, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     const unsigned long long bit = 1ULL << (number - 1);
+    const pid_t pid = program();
     while (running()) {
         // The signals pending for the whole process, then for its first thread, as hexadecimal masks.
-        std::ifstream status("/proc/" + std::to_string(mPid) + "/status");
-        unsigned long long pending = 0;
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0)
-                pending |= std::stoull(line.substr(7), nullptr, 16);
-        if (!(pending & bit)) return true;
+        const std::string process = statusLine(pid, "ShdPnd:"), thread = statusLine(pid, "SigPnd:");
+        if (process.empty() || thread.empty()) return true; // it has ended
+        if (!((std::stoull(process, nullptr, 16) | std::stoull(thread, nullptr, 16)) & bit)) return true;
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true; // an ended program has nothing pending
+}
+
+bool Process::relayed(int number, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const unsigned long long bit = 1ULL << (number - 1);
+    while (running()) {
+        const std::string ignored = statusLine(mPid, "SigIgn:"), state = statusLine(mPid, "State:");
+        const size_t letter = state.find_first_not_of(" \t");
+        if (!ignored.empty() && (std::stoull(ignored, nullptr, 16) & bit) && letter != std::string::npos &&
+            state[letter] == 'S')
+            return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+void Process::hangUp() {
+    if (mTerminal >= 0) close(mTerminal);
+    mTerminal = -1;
 }
 
 bool Process::pressCtrlC() {
@@ -184,8 +236,9 @@ bool Process::pressCtrlC() {
 
 bool Process::waitsForInput(double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const pid_t pid = program();
     while (running()) {
-        std::ifstream wchan("/proc/" + std::to_string(mPid) + "/task/" + std::to_string(mPid) + "/wchan");
+        std::ifstream wchan("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/wchan");
         std::string where;
         std::getline(wchan, where);
         if (where.find("poll") != std::string::npos) return true;

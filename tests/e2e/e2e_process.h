@@ -41,6 +41,9 @@ struct Launch {
     bool stdoutClosed = false;       // no descriptor 1, as `program >&-` starts it
     std::vector<int> ignoredSignals; // inherited as ignored, as nohup leaves SIGHUP
     bool terminal = false; // a session of its own whose terminal (standard input) the test types at
+    // A command that starts the program as its child and passes signals on to it, such as
+    // {"timeout", "600"}; the program's path follows it.
+    std::vector<std::string> launcher;
 };
 
 // One run of a program, its standard output and error captured into files of its directory.
@@ -54,13 +57,18 @@ public:
     bool wait(double seconds);
     bool running();
     void kill();
-    // Sends the signal to the program.
-    void signal(int number);
+    // Sends the signal to the program; to its launcher, where it has one, with launcher.
+    void signal(int number, bool launcher = false);
     // Waits up to the given seconds until the program has taken the signal: none of that number is
     // pending any more (its handler has started). False when it is still pending then.
     bool taken(int number, double seconds);
+    // Waits up to the given seconds until the launcher has passed the signal on, as `timeout` does:
+    // it ignores the signal from then on, and waits for the program again.
+    bool relayed(int number, double seconds);
     // Presses Ctrl+C at the program's terminal (launched with terminal): the terminal sends SIGINT.
     bool pressCtrlC();
+    // Closes the terminal (launched with terminal): the kernel hangs it up and sends SIGHUP.
+    void hangUp();
     // Waits up to the given seconds until the program's first thread sleeps in poll(), as it does
     // waiting for the X server. False when it does not then.
     bool waitsForInput(double seconds);
@@ -69,7 +77,12 @@ public:
     std::string err() const;
 
 private:
+    // The program's own process: the launcher's child where it has one; -1 when there is none.
+    pid_t program();
+
     pid_t mPid = -1;
+    pid_t mProgram = -1;
+    std::string mProgramPath;
     int mStatus = -1;
     int mTerminal = -1; // the test's side of the program's terminal
     std::string mDirectory;

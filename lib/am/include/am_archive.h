@@ -81,5 +81,10 @@ private:
     std::map<std::string, Entry> mEntries; // by the looked-up form of the stored name
 };
 
+// Removes the temporary files that writes into directory archives hold open at this moment, so
+// that a process ended in the middle of a write (with _exit) leaves no hidden file behind; the
+// files the writes would have replaced stay as they were. Async-signal-safe: for a signal handler.
+void removeUnfinishedFiles() noexcept;
+
 } // namespace am
 } // namespace norvane

@@ -1,6 +1,7 @@
 #include "am_archive.h"
 #include "nvn_system.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -111,6 +112,44 @@ int openTemporary(const std::string& folder, std::string& tempPath) {
 
 std::string errorText(int error) { return std::generic_category().message(error); }
 
+// The temporary files being written now, for removeUnfinishedFiles. A slot is free, being filled
+// in, naming a file being written, or taken by the remover; only lock-free atomics change it, so a
+// signal handler can read it on any thread.
+enum SlotState : int { kFree, kFilling, kWriting, kRemoving };
+struct UnfinishedFile {
+    std::atomic<int> state{kFree};
+    char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the slots");
+UnfinishedFile gUnfinished[64]; // more writers at once than this go unnoted
+
+// Notes a temporary file for as long as it lives.
+class UnfinishedFileNote {
+public:
+    explicit UnfinishedFileNote(const std::string& path) {
+        if (path.size() >= PATH_MAX) return;
+        for (UnfinishedFile& slot : gUnfinished) {
+            int expected = kFree;
+            if (!slot.state.compare_exchange_strong(expected, kFilling)) continue;
+            path.copy(slot.path, path.size());
+            slot.path[path.size()] = '\0';
+            slot.state.store(kWriting);
+            mSlot = &slot;
+            return;
+        }
+    }
+    ~UnfinishedFileNote() {
+        int expected = kWriting;
+        // Taken by the remover, the slot stays taken: the process is ending.
+        if (mSlot) mSlot->state.compare_exchange_strong(expected, kFree);
+    }
+    UnfinishedFileNote(const UnfinishedFileNote&) = delete;
+    UnfinishedFileNote& operator=(const UnfinishedFileNote&) = delete;
+
+private:
+    UnfinishedFile* mSlot = nullptr;
+};
+
 // Stores size bytes as the file at path; returns "" or the cause of the failure. The bytes go into
 // a temporary file in the target's folder, renamed over the target: the target is replaced whole,
 // keeping its permission bits, or left as it was.
@@ -128,6 +167,7 @@ std::string replaceFile(const std::string& path, const char* bytes, size_t size)
         fd = openTemporary(folder, tempPath);
         if (fd < 0) return errorText(errno);
     }
+    const UnfinishedFileNote unfinished(tempPath);
     bool ok = writeAll(fd, bytes, size) && (!replacing || ::fchmod(fd, old.st_mode & 0777) == 0);
     int error = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
@@ -144,6 +184,13 @@ std::string replaceFile(const std::string& path, const char* bytes, size_t size)
 }
 
 } // namespace
+
+void removeUnfinishedFiles() noexcept {
+    for (UnfinishedFile& slot : gUnfinished) {
+        int expected = kWriting;
+        if (slot.state.compare_exchange_strong(expected, kRemoving)) ::unlink(slot.path); // async-signal-safe
+    }
+}
 
 ArchiveBase::~ArchiveBase() = default;
 

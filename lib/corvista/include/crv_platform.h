@@ -17,11 +17,13 @@ std::string modulePath();
 void openClosedStandardFiles();
 
 // From now on SIGINT, SIGTERM and SIGHUP ask the display loop to close, as Escape does, so that the
-// frames handed over are written and the settings written back. A second one while closing ends the
-// process at once, with status 128 + its number, unless it is the first one again from the same
-// process within a second (`timeout` signals the program, then its process group): that is the same
-// request. Each Ctrl+C typed at the terminal counts. SIGINT and SIGHUP inherited as ignored (nohup)
-// stay ignored. A closed log pipe no longer ends the process.
+// frames handed over are written and the settings written back. A second request while closing
+// ends the process at once, with status 128 + its number, and removes the temporary file of a write
+// it interrupts. The same signal again within a second of the first is the same request, whoever
+// relays it (`timeout` passes a Ctrl+C on to the program, a shell passes on the terminal's
+// hang-up), except a Ctrl+C typed at the terminal again: each typed one counts. Another signal, or
+// the same one later, is a second request. SIGINT and SIGHUP inherited as ignored (nohup) stay
+// ignored. A closed log pipe no longer ends the process.
 void closeOnStopSignals();
 // The number of the first of those signals caught, or 0.
 int stopSignal();

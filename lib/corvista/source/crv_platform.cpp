@@ -1,5 +1,6 @@
 #include "crv_platform.h"
 
+#include "am_archive.h"
 #include "dis_display.h"
 
 #include <atomic>
@@ -18,13 +19,13 @@ namespace norvane::corvista::platform {
 namespace {
 
 std::atomic<int> gStopSignal{0};
-// Who sent the first stop signal (0: no process, as for Ctrl+C typed at the terminal) and when, on
-// the monotonic clock; known once gStopKnown is set.
-std::atomic<pid_t> gStopSender{0};
+// When the first stop signal came, on the monotonic clock, and whether the kernel has sent that
+// signal since (a key typed at the terminal, a hang-up of the terminal); known once gStopKnown is set.
 std::atomic<long long> gStopNanoseconds{0};
+std::atomic<bool> gKernelSent{false};
 std::atomic<bool> gStopKnown{false};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free &&
-                  std::atomic<long long>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<long long>::is_always_lock_free &&
+                  std::atomic<bool>::is_always_lock_free,
               "the signal handler needs lock-free numbers");
 
 constexpr long long kSameRequestNanoseconds = 1000000000LL;
@@ -35,25 +36,25 @@ long long monotonicNanoseconds() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// The process that sent the signal, or 0 where the kernel sent it (a key typed at the terminal, a
-// hang-up of the terminal).
-pid_t senderOf(const siginfo_t* info) {
-    if (!info) return 0;
-    const bool byProcess = info->si_code == SI_USER || info->si_code == SI_QUEUE || info->si_code == SI_TKILL;
-    return byProcess ? info->si_pid : 0;
+// Whether the kernel sent the signal (Ctrl+C typed at the terminal, a hang-up of the terminal)
+// rather than a process.
+bool sentByKernel(const siginfo_t* info) {
+    return !info || !(info->si_code == SI_USER || info->si_code == SI_QUEUE || info->si_code == SI_TKILL);
 }
 
 // Only async-signal-safe work: numbers, a flag for the display loop, or _exit. The first signal
-// asks the loop to close. The same signal sent again by the same process within a second is the
-// same request (`timeout` sends it to the program and then to its process group); any other one
-// while closing ends the process at once.
+// asks the loop to close. Within a second, the same signal again is the same request as it reaches
+// the program by other ways: a launcher such as `timeout` relays its own copy of a Ctrl+C, and a
+// shell sends its jobs a hang-up besides the terminal's own. Only the kernel's own twice (Ctrl+C
+// typed again) is a second request. A second request, another stop signal or the same one later
+// ends the closing process at once, leaving no half-written file behind.
 extern "C" void onStopSignal(int number, siginfo_t* info, void*) {
-    const pid_t sender = senderOf(info);
+    const bool kernel = sentByKernel(info);
     const long long now = monotonicNanoseconds();
     int none = 0;
     if (gStopSignal.compare_exchange_strong(none, number)) {
-        gStopSender.store(sender);
         gStopNanoseconds.store(now);
+        gKernelSent.store(kernel);
         gStopKnown.store(true);
         display::DisplayGL::requestCloseSoon();
         return;
@@ -62,9 +63,10 @@ extern "C" void onStopSignal(int number, siginfo_t* info, void*) {
     // with the stop signals blocked.
     while (!gStopKnown.load()) {
     }
-    if (sender != 0 && number == none && sender == gStopSender.load() &&
-        now - gStopNanoseconds.load() < kSameRequestNanoseconds)
+    if (number == none && now - gStopNanoseconds.load() < kSameRequestNanoseconds &&
+        !(kernel && gKernelSent.exchange(true)))
         return;
+    am::removeUnfinishedFiles();
     _exit(128 + number);
 }
 

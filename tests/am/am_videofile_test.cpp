@@ -158,6 +158,19 @@ TEST(VideoFileImageDumper, FramesOfAnEarlierLongerDumpAreNamed) {
               std::string::npos)
         << log;
     EXPECT_TRUE(amtest::fileExists(dir.file("out/f.000009.png")));
+
+    // One left over is counted as one.
+    testing::internal::CaptureStdout();
+    {
+        auto dumper = openDumper("out/f.png", &archives);
+        dumper->setImage(Image(new ImageObject(2, 2)));
+        for (int n = 0; n < 5; ++n) dumper->writeFrame();
+    }
+    const std::string one = testing::internal::GetCapturedStdout();
+    EXPECT_NE(one.find("1 frame of an earlier dump follows the last frame of this one, from '" +
+                       dir.file("out/f.000009.png") + "' on: a video made from the folder would show it too"),
+              std::string::npos)
+        << one;
 }
 
 namespace {

@@ -375,20 +375,45 @@ private:
 };
 
 // A window manager keeps the window within the limits it was told: the X server is never held
-// then, also when another program resizes the window past them. When the manager stops, the guard
-// is back. A manager that has exited leaves its check window named on the root window, where the
-// window library would stop the process: a display is refused there, saying why.
+// then, also when another program resizes the window past them, nor where the window is sized
+// back from a size past them that an event reports. When the manager stops, the guard is back. A
+// manager that has exited leaves its check window named on the root window, where the window
+// library would stop the process: a display is refused there, saying why.
 TEST_F(DisplayOnItsOwnServerTest, AWindowManagerKeepsTheLimitsAndOneThatHasExitedIsNamed) {
     manager = xtest::startInBackground("openbox --sm-disable >/dev/null 2>&1");
     ASSERT_TRUE(waitFor([&] { return managed(); })) << "openbox did not start";
     DisplayGL& d = open(true);
     const int grabs = serverGrabs().made;
-    XResizeWindow(other, glfwGetX11Window(glfwGetCurrentContext()), 32767, 32767);
+    const Window window = glfwGetX11Window(glfwGetCurrentContext());
+    XResizeWindow(other, window, 32767, 32767);
     XSync(other, False);
     ASSERT_TRUE(waitFor([&] { return d.update() && d.getWidth() != 64; }));
     GLint limit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
     EXPECT_LE(std::max(d.getWidth(), d.getHeight()), limit);
+    EXPECT_EQ(serverGrabs().made, grabs);
+
+    // The manager has cut that resize to the limits before the window took it, so no event named
+    // a size past them. A manager's own report of the window's size (a synthetic ConfigureNotify)
+    // may: the window is sized back from it, and still nothing is held.
+    const std::pair<int, int> kept(d.getWidth(), d.getHeight());
+    XEvent report{};
+    report.xconfigure.type = ConfigureNotify;
+    report.xconfigure.event = report.xconfigure.window = window;
+    report.xconfigure.width = report.xconfigure.height = 32767;
+    XSendEvent(other, window, False, StructureNotifyMask, &report);
+    XSync(other, False);
+    std::string out;
+    const std::string warning = "The window was resized to 32767x32767, more than can be drawn: it is kept at " +
+                                std::to_string(kept.first) + "x" + std::to_string(kept.second);
+    ASSERT_TRUE(waitFor([&] {
+        testing::internal::CaptureStdout();
+        const bool updated = d.update();
+        out += testing::internal::GetCapturedStdout();
+        return !updated || out.find(warning) != std::string::npos;
+    }));
+    ASSERT_NE(out.find(warning), std::string::npos) << out;
+    EXPECT_EQ(std::make_pair(d.getWidth(), d.getHeight()), kept);
     EXPECT_EQ(serverGrabs().made, grabs);
 
     kill(manager, SIGKILL);

@@ -21,6 +21,7 @@
 #include <tuple>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -107,6 +108,12 @@ TEST_F(DumpTest, WritesOneFramePerStepAndStopsAtTheTimelineEnd) {
          "\t<time start=\"0.32\"/>\n");
     EXPECT_EQ(countFrames(marked), 30);
     EXPECT_NE(out.find("Dump ended: 30 frames on disk, 0 lost"), std::string::npos) << out;
+
+    // A timeline shorter than one step: one frame, and the count says so.
+    e2e::TempDir single;
+    dump(single, "e2e-dump-single", R"(<script><effect name="clear" start="0" end="0.02"/></script>)", &out);
+    EXPECT_EQ(countFrames(single), 1);
+    EXPECT_NE(out.find("Dump ended: 1 frame on disk, 0 lost"), std::string::npos) << out;
 }
 
 TEST_F(DumpTest, TwoRunsWriteTheSameFrames) {
@@ -327,44 +334,6 @@ TEST(DumpEndTest, AFrameThatCannotBeWrittenStopsTheDumpWithAFailureStatus) {
     }
 }
 
-// SIGTERM or SIGINT (Ctrl+C) ends a dump as Escape does: every frame handed over is on disk without
-// a hole, the settings changed with keys are written back, and the status and the closing line tell
-// of the signal. The same signal again from the same sender, as `timeout` sends it to the program
-// and then to its process group, is the same request. The log reaches its file as it is written,
-// long before the end.
-class DumpSignalTest : public ::testing::TestWithParam<int> {};
-
-TEST_P(DumpSignalTest, EndsAsEscapeDoesWithTheSignalsStatus) {
-    const int signal = GetParam();
-    const std::string title = "e2e-dump-signal-" + std::to_string(signal);
-    e2e::TempDir dir;
-    e2e::Process process(kProgram, writeClearDump(dir, title, "600", "setup.local.xml"));
-    e2e::Window window(process, title);
-    ASSERT_TRUE(window.found());
-    for (int i = 0; i < 6000 && process.out().find("Loading effect 'waxon_draw' took") == std::string::npos; ++i)
-        e2e::sleepSeconds(0.01);
-    ASSERT_TRUE(process.running());
-    ASSERT_NE(process.out().find("Loading effect 'waxon_draw' took"), std::string::npos) << "the log is held back";
-    ASSERT_NE(window.keys("ctrl+o"), -1000.0); // the time bar off, a setting to write back
-    for (int i = 0; i < 6000 && !dir.exists(frameName(30)); ++i) e2e::sleepSeconds(0.01);
-    process.signal(signal);
-    ASSERT_TRUE(process.taken(signal, 60));
-    process.signal(signal);
-    ASSERT_TRUE(process.wait(60));
-    EXPECT_EQ(process.status(), 128 + signal);
-    const int frames =
-        framesStoppedBy(process.out(), "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")");
-    EXPECT_GT(frames, 30);
-    EXPECT_EQ(countFrames(dir), frames);
-    EXPECT_EQ(e2e::shell("ls " + dir.file("frames") + " | wc -l"), std::to_string(frames) + "\n");
-    EXPECT_NE(dir.read("setup.local.xml").find("show=\"off\""), std::string::npos) << dir.read("setup.local.xml");
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, DumpSignalTest, ::testing::Values(SIGTERM, SIGINT),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGTERM ? "Term" : "Int");
-                         });
-
 // The X server held for this test's connection alone, as long as the object lives: every other
 // program waits for it meanwhile.
 struct HeldXServer {
@@ -381,45 +350,161 @@ struct HeldXServer {
     Display* display;
 };
 
-// A second signal while the first one closes the program ends it at once: another one, or Ctrl+C
-// pressed again at the terminal.
-TEST(DumpSecondSignalTest, EndsTheProgramAtOnce) {
-    ClearDump dump("e2e-dump-twice", "600");
-    ASSERT_TRUE(dump.window.found());
-    for (int i = 0; i < 6000 && !dump.dir.exists(frameName(10)); ++i) e2e::sleepSeconds(0.01);
-    // Held stopped, the program takes both at once when it goes on: the second one while closing.
-    dump.process.signal(SIGSTOP);
-    dump.process.signal(SIGTERM);
-    dump.process.signal(SIGINT);
-    dump.process.signal(SIGCONT);
-    ASSERT_TRUE(dump.process.wait(60));
-    EXPECT_TRUE(dump.process.status() == 128 + SIGTERM || dump.process.status() == 128 + SIGINT)
-        << dump.process.status();
-    EXPECT_EQ(dump.process.out().find("Dump ended"), std::string::npos);
-    EXPECT_EQ(dump.process.out().find("Dump stopped"), std::string::npos);
+// Stop signals as they reach a dump, each taken before the next is sent: how the program is
+// launched, what is sent, and the signal whose number the status carries.
+struct StopSignals {
+    const char* name;
+    int signal;
+    bool terminal;                     // at a terminal of its own, where Ctrl+C is typed
+    std::vector<std::string> launcher; // one that relays signals to the program
+    void (*send)(e2e::Process&);
+};
 
-    // Ctrl+C at the terminal again, while the first one's close waits for the X server held here.
-    const std::string title = "e2e-dump-ctrl-c";
-    e2e::TempDir dir;
+// Test names show the way the signals are sent.
+void PrintTo(const StopSignals& signals, std::ostream* out) { *out << signals.name; }
+
+void sendTwice(e2e::Process& process, int signal) {
+    process.signal(signal);
+    EXPECT_TRUE(process.taken(signal, 60));
+    process.signal(signal);
+    EXPECT_TRUE(process.taken(signal, 60));
+}
+
+void pressCtrlC(e2e::Process& process) {
+    EXPECT_TRUE(process.pressCtrlC());
+    EXPECT_TRUE(process.taken(SIGINT, 60));
+}
+
+// Ctrl+C at the terminal reaches the program from the kernel and, a moment later, from `timeout`,
+// which relays its own copy (held stopped until the program has taken the first).
+void pressCtrlCRelayed(e2e::Process& process) {
+    process.signal(SIGSTOP, true);
+    pressCtrlC(process);
+    process.signal(SIGCONT, true);
+    EXPECT_TRUE(process.relayed(SIGINT, 60));
+    EXPECT_TRUE(process.taken(SIGINT, 60));
+}
+
+// Sent while the first one's close waits for the X server held here, so the run is still closing
+// when the rest arrive, however fast it would close.
+void sendWhileClosing(e2e::Process& process, const StopSignals& signals) {
+    HeldXServer held;
+    ASSERT_NE(held.display, nullptr);
+    ASSERT_TRUE(process.waitsForInput(60));
+    signals.send(process);
+}
+
+e2e::Launch launchFor(const StopSignals& signals) {
     e2e::Launch launch;
-    launch.terminal = true;
-    e2e::Process process(kProgram, writeClearDump(dir, title, "600"), {}, launch);
+    launch.terminal = signals.terminal;
+    launch.launcher = signals.launcher;
+    return launch;
+}
+
+std::string stopSignalsName(const ::testing::TestParamInfo<StopSignals>& info) { return info.param.name; }
+
+// One stop request, however it reaches the program, ends a dump as Escape does: every frame handed
+// over is on disk without a hole, the settings changed with keys are written back, and the status
+// and the closing line tell of the signal. The same signal again within a second is the same
+// request: `timeout` sends it to the program and then to its process group, relays a Ctrl+C typed
+// at the terminal, and a shell passes on the hang-up of a terminal closed under it. The log reaches
+// its file as it is written, long before the end.
+class DumpSignalTest : public ::testing::TestWithParam<StopSignals> {};
+
+TEST_P(DumpSignalTest, EndsAsEscapeDoesWithTheSignalsStatus) {
+    const StopSignals& signals = GetParam();
+    const std::string title = std::string("e2e-dump-signal-") + signals.name;
+    e2e::TempDir dir;
+    e2e::Process process(kProgram, writeClearDump(dir, title, "600", "setup.local.xml"), {}, launchFor(signals));
+    e2e::Window window(process, title);
+    ASSERT_TRUE(window.found());
+    for (int i = 0; i < 6000 && process.out().find("Loading effect 'waxon_draw' took") == std::string::npos; ++i)
+        e2e::sleepSeconds(0.01);
+    ASSERT_TRUE(process.running());
+    ASSERT_NE(process.out().find("Loading effect 'waxon_draw' took"), std::string::npos) << "the log is held back";
+    ASSERT_NE(window.keys("ctrl+o"), -1000.0); // the time bar off, a setting to write back
+    for (int i = 0; i < 6000 && !dir.exists(frameName(30)); ++i) e2e::sleepSeconds(0.01);
+    sendWhileClosing(process, signals);
+    ASSERT_TRUE(process.wait(60));
+    const int signal = signals.signal;
+    EXPECT_EQ(process.status(), 128 + signal);
+    const int frames =
+        framesStoppedBy(process.out(), "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")");
+    EXPECT_GT(frames, 30);
+    EXPECT_EQ(countFrames(dir), frames);
+    EXPECT_EQ(e2e::shell("ls " + dir.file("frames") + " | wc -l"), std::to_string(frames) + "\n");
+    EXPECT_NE(dir.read("setup.local.xml").find("show=\"off\""), std::string::npos) << dir.read("setup.local.xml");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, DumpSignalTest,
+    ::testing::Values(StopSignals{"Term", SIGTERM, false, {}, [](e2e::Process& p) { sendTwice(p, SIGTERM); }},
+                      StopSignals{"Int", SIGINT, false, {}, [](e2e::Process& p) { sendTwice(p, SIGINT); }},
+                      StopSignals{"CtrlCUnderTimeout", SIGINT, true, {"timeout", "600"}, pressCtrlCRelayed},
+                      // The terminal closed: the kernel's hang-up, then the shell's.
+                      StopSignals{"HangUp", SIGHUP, true, {},
+                                  [](e2e::Process& p) {
+                                      p.hangUp();
+                                      EXPECT_TRUE(p.taken(SIGHUP, 60));
+                                      p.signal(SIGHUP);
+                                      EXPECT_TRUE(p.taken(SIGHUP, 60));
+                                  }}),
+    stopSignalsName);
+
+// A second stop request while the first one closes the program ends it at once, without the
+// closing line: another signal, Ctrl+C typed again at the terminal (under a launcher that relays
+// each one too), or the same signal again more than a second after the first.
+class DumpSecondSignalTest : public ::testing::TestWithParam<StopSignals> {};
+
+TEST_P(DumpSecondSignalTest, EndsTheProgramAtOnce) {
+    const StopSignals& signals = GetParam();
+    const std::string title = std::string("e2e-dump-twice-") + signals.name;
+    e2e::TempDir dir;
+    e2e::Process process(kProgram, writeClearDump(dir, title, "600"), {}, launchFor(signals));
     e2e::Window window(process, title);
     ASSERT_TRUE(window.found());
     for (int i = 0; i < 6000 && !dir.exists(frameName(10)); ++i) e2e::sleepSeconds(0.01);
-    {
-        HeldXServer held;
-        ASSERT_NE(held.display, nullptr);
-        ASSERT_TRUE(process.waitsForInput(60));
-        ASSERT_TRUE(process.pressCtrlC());
-        ASSERT_TRUE(process.taken(SIGINT, 60));
-        ASSERT_TRUE(process.pressCtrlC());
-        ASSERT_TRUE(process.taken(SIGINT, 60));
-    }
+    sendWhileClosing(process, signals);
     ASSERT_TRUE(process.wait(60));
-    EXPECT_EQ(process.status(), 128 + SIGINT);
+    if (signals.signal == 0) { // two at once: whichever is taken second ends the run
+        EXPECT_TRUE(process.status() == 128 + SIGTERM || process.status() == 128 + SIGINT) << process.status();
+    } else {
+        EXPECT_EQ(process.status(), 128 + signals.signal);
+    }
+    EXPECT_EQ(process.out().find("Dump ended"), std::string::npos) << process.out();
     EXPECT_EQ(process.out().find("Dump stopped"), std::string::npos) << process.out();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, DumpSecondSignalTest,
+    ::testing::Values(
+        // Held stopped, the program takes both at once when it goes on: the second one while closing.
+        StopSignals{"TermAndInt", 0, false, {},
+                    [](e2e::Process& p) {
+                        p.signal(SIGSTOP);
+                        p.signal(SIGTERM);
+                        p.signal(SIGINT);
+                        p.signal(SIGCONT);
+                    }},
+        StopSignals{"CtrlCTwice", SIGINT, true, {},
+                    [](e2e::Process& p) {
+                        pressCtrlC(p);
+                        pressCtrlC(p);
+                    }},
+        StopSignals{"CtrlCTwiceUnderTimeout", SIGINT, true, {"timeout", "600"},
+                    [](e2e::Process& p) {
+                        pressCtrlCRelayed(p);
+                        pressCtrlC(p);
+                    }},
+        StopSignals{"TermAgainAfterASecond", SIGTERM, false, {},
+                    [](e2e::Process& p) {
+                        p.signal(SIGTERM);
+                        EXPECT_TRUE(p.taken(SIGTERM, 60));
+                        e2e::sleepSeconds(1.5); // what makes it a second request, not a wait for an effect
+                        p.signal(SIGTERM);
+                        EXPECT_TRUE(p.taken(SIGTERM, 60));
+                    }}),
+    stopSignalsName);
 
 // A log pipe whose reader has gone (`| head`, or `| tee` ended by the same Ctrl+C) neither kills the
 // program nor loses the frames or the settings: the run goes on to its end.

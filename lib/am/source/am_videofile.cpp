@@ -175,11 +175,12 @@ void VideoFileImageDumper::warnOfLeftovers(int from) const {
         ++count;
         if (lowest < 0 || number < lowest) lowest = number;
     }
+    const bool one = count == 1;
     if (count > 0)
         NVN_LOG("warning", "app",
-                "%d frames of an earlier dump follow the last frame of this one, from '%s' on: a video made "
-                "from the folder would show them too",
-                count, pathOnDisk(frameName(lowest)).c_str());
+                "%d frame%s of an earlier dump follow%s the last frame of this one, from '%s' on: a video made "
+                "from the folder would show %s too",
+                count, one ? "" : "s", one ? "s" : "", pathOnDisk(frameName(lowest)).c_str(), one ? "it" : "them");
 }
 
 Image& VideoFileImageDumper::setImage(const Image& image) {

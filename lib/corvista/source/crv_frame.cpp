@@ -325,11 +325,12 @@ void Corvista::endDump(bool byError) {
     mDumpFailed = frames->failed();
     const int onDisk = frames->framesOnDisk();
     const int lost = frames->framesLost();
+    const char* const plural = onDisk == 1 ? "" : "s";
     // Where the frames reach: the demo time of the frame that would come next.
     const float reached = readClock();
     if (mDumpFailed || dumpReachedEnd(reached)) {
-        NVN_LOG("log", "app", "%s: %d frames on disk, %d lost", mDumpFailed ? "Dump stopped" : "Dump ended", onDisk,
-                lost);
+        NVN_LOG("log", "app", "%s: %d frame%s on disk, %d lost", mDumpFailed ? "Dump stopped" : "Dump ended", onDisk,
+                plural, lost);
         return;
     }
     // Ended before the timeline's end: the video is short, and the line says by whom and where.
@@ -338,8 +339,8 @@ void Corvista::endDump(bool byError) {
         by = "an error";
     else if (const int signal = platform::stopSignal())
         by = "signal " + std::to_string(signal) + " (" + ::strsignal(signal) + ")";
-    NVN_LOG("log", "app", "Dump stopped by %s at %.2f s of %.2f s: %d frames on disk, %d lost", by.c_str(),
-            static_cast<double>(reached), static_cast<double>(mScript.mLength), onDisk, lost);
+    NVN_LOG("log", "app", "Dump stopped by %s at %.2f s of %.2f s: %d frame%s on disk, %d lost", by.c_str(),
+            static_cast<double>(reached), static_cast<double>(mScript.mLength), onDisk, plural, lost);
 }
 
 int Corvista::onKeyDown(display::Event* event) {

@@ -146,13 +146,17 @@ TEST(VideoFileImageDumper, FramesOfAnEarlierLongerDumpAreNamed) {
     for (const char* name : {"out/f.000003.png", "out/f.000004.png", "out/f.000009.png", "out/f.0000011.png",
                              "out/g.000012.png", "out/f.000000.png"})
         amtest::writeFile(dir.file(name), std::string("earlier"));
-    testing::internal::CaptureStdout();
-    {
-        auto dumper = openDumper("out/f.png", &archives);
-        dumper->setImage(Image(new ImageObject(2, 2)));
-        for (int n = 0; n < 3; ++n) dumper->writeFrame();
-    }
-    const std::string log = testing::internal::GetCapturedStdout();
+    // The log of a dump of so many frames into the folder.
+    auto dumpLog = [&](int frames) {
+        testing::internal::CaptureStdout();
+        {
+            auto dumper = openDumper("out/f.png", &archives);
+            dumper->setImage(Image(new ImageObject(2, 2)));
+            for (int n = 0; n < frames; ++n) dumper->writeFrame();
+        }
+        return testing::internal::GetCapturedStdout();
+    };
+    const std::string log = dumpLog(3);
     EXPECT_NE(log.find("3 frames of an earlier dump follow the last frame of this one, from '" +
                        dir.file("out/f.000003.png") + "' on"),
               std::string::npos)
@@ -160,13 +164,7 @@ TEST(VideoFileImageDumper, FramesOfAnEarlierLongerDumpAreNamed) {
     EXPECT_TRUE(amtest::fileExists(dir.file("out/f.000009.png")));
 
     // One left over is counted as one.
-    testing::internal::CaptureStdout();
-    {
-        auto dumper = openDumper("out/f.png", &archives);
-        dumper->setImage(Image(new ImageObject(2, 2)));
-        for (int n = 0; n < 5; ++n) dumper->writeFrame();
-    }
-    const std::string one = testing::internal::GetCapturedStdout();
+    const std::string one = dumpLog(5);
     EXPECT_NE(one.find("1 frame of an earlier dump follows the last frame of this one, from '" +
                        dir.file("out/f.000009.png") + "' on: a video made from the folder would show it too"),
               std::string::npos)

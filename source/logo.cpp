@@ -5,13 +5,55 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 using norvane::mathbase::Vector3T;
 
 namespace {
 int gCount = 0; // every trigger, whatever its name, adds one
 const float kPiBy31 = 0.10134169850289655f;
+
+// The fixed camera of the fan: eye on +Z looking at the origin.
+const float kFovy = 0.7853982f, kAspect = 1.6f, kEyeZ = 6.0f;
+// Row j's pivot: x = (j - 10) * kRowStep + sin t, y = kPivotY, z = 0.
+const float kRowStep = 0.1f, kPivotY = -5.0f;
+// The largest scale a beam gets; its y is 0.4 sin(5t + j) + 7.
+const double kMaxScale[3] = {0.4, 7.4, 0.4};
+
+// The first row whose beams lie wholly beyond the right side plane of the view whatever t and
+// the beam's turn, for a mesh reaching radius from its pivot once scaled.
+int firstHiddenRow(double radius) {
+    // Right side plane through the eye: x = h * (kEyeZ - z); a point lies outside when
+    // (x - h * (kEyeZ - z)) / sqrt(1 + h^2) is positive. The pivot has z = 0 and x >= (j - 10) * step - 1.
+    const double h = kAspect * std::tan(0.5 * kFovy);
+    const double slack = 1.01 * radius + 0.01; // rounding of the matrices and the pixel grid
+    const double beyond = 1.0 + h * kEyeZ + slack * std::sqrt(1.0 + h * h);
+    const double row = 10.0 + std::floor(beyond / kRowStep) + 1.0 + 2.0; // two rows more to spare
+    return row < static_cast<double>(std::numeric_limits<int>::max()) ? static_cast<int>(row)
+                                                                       : std::numeric_limits<int>::max();
+}
+
+// The farthest any vertex of the mesh gets from its pivot at the largest scale (rotation keeps
+// lengths); infinite when that cannot be told.
+double scaledRadius(norvane::torvik::Mesh& mesh) {
+    norvane::display::VBO& vbo = mesh.vbo;
+    const int count = vbo.getSize();
+    if (count <= 0 || vbo.mEntitySize < static_cast<int>(3 * sizeof(float))) return 0.0;
+    const unsigned char* data = static_cast<const unsigned char*>(vbo.lock(false, true));
+    double largest = data ? 0.0 : std::numeric_limits<double>::infinity();
+    for (int v = 0; data && v < count; ++v) {
+        float p[3]; // the position leads every vertex
+        std::memcpy(p, data + static_cast<size_t>(v) * static_cast<size_t>(vbo.mEntitySize), sizeof(p));
+        double squared = 0.0;
+        for (int k = 0; k < 3; ++k) squared += (kMaxScale[k] * p[k]) * (kMaxScale[k] * p[k]);
+        largest = std::isnan(squared) ? std::numeric_limits<double>::infinity() : std::max(largest, squared);
+    }
+    vbo.unlock();
+    return std::sqrt(largest);
+}
 } // namespace
 
 Logo::Logo(EffectShared* shared) : MeshEffect(shared, "logo", {"logo"}) {}
@@ -22,18 +64,22 @@ void Logo::resetParameters() { gCount = 0; }
 void Logo::setup() {
     MeshEffect::setup();
     mLogo = findMesh("logo");
+    const double radius = mLogo ? scaledRadius(*mLogo) : 0.0;
+    mVisibleRows = std::isfinite(radius) ? firstHiddenRow(radius) : std::numeric_limits<int>::max();
 }
 
 // Every trigger adds a fan of beams, whatever its name.
 Logo::Reads Logo::reads() const { return {{}, {}, true}; }
 
-void Logo::trigger(float /*local*/, const std::string& /*name*/, const std::string& /*value*/) { ++gCount; }
+void Logo::trigger(float /*local*/, const std::string& /*name*/, const std::string& /*value*/) {
+    if (gCount < std::numeric_limits<int>::max()) ++gCount;
+}
 
 void Logo::setValue(float /*local*/, const std::string& /*name*/, float /*value*/) {}
 
 void Logo::draw(float t, float /*step*/, float /*progress*/) {
-    setPerspective(0.7853982f, 1.6f);
-    setView(Vector3T<float>(0.0f, 0.0f, 6.0f), Vector3T<float>(0.0f, 0.0f, 0.0f), 0.0f);
+    setPerspective(kFovy, kAspect);
+    setView(Vector3T<float>(0.0f, 0.0f, kEyeZ), Vector3T<float>(0.0f, 0.0f, 0.0f), 0.0f);
 
     DIS_GL(glDisable(GL_DEPTH_TEST));
     DIS_GL(glDisable(GL_CULL_FACE));
@@ -41,10 +87,12 @@ void Logo::draw(float t, float /*step*/, float /*progress*/) {
     DIS_GL(glBlendFunc(GL_ONE, GL_ONE));
     if (mLogo) {
         glColor4f(0.09f, 0.09f, 0.1f, 0.1f);
+        // Rows past the visible ones would only be clipped away.
+        const int rows = std::min(gCount, mVisibleRows);
         for (int i = 0; i < 32; ++i) {
-            for (int j = 0; j < gCount; ++j) {
-                const float spread = static_cast<float>(j - 10) * 0.1f;
-                setModel(Vector3T<float>(spread + std::sin(t), -5.0f, 0.0f),
+            for (int j = 0; j < rows; ++j) {
+                const float spread = static_cast<float>(j - 10) * kRowStep;
+                setModel(Vector3T<float>(spread + std::sin(t), kPivotY, 0.0f),
                          static_cast<float>(i) * kPiBy31 + 2.0f * t, 0.0f, spread,
                          Vector3T<float>(0.4f, 0.4f * std::sin(5.0f * t + static_cast<float>(j)) + 7.0f, 0.4f));
                 mLogo->draw();

@@ -13,10 +13,12 @@ public:
     Reads reads() const override;
     void setup() override;
 
-    // Triggers received by the class so far; never reset.
+    // Triggers received by the class so far, held at the largest int once it gets there; never reset.
     static int count();
     static void resetParameters();
 
 private:
     norvane::torvik::Mesh* mLogo = nullptr;
+    // Rows from this one on lie wholly right of the view at any time: a fan draws no more of them.
+    int mVisibleRows = 0;
 };

@@ -85,6 +85,16 @@ void BM_ClearOnly(benchmark::State& state) { runFrames(state, nullptr, 0); }
 void BM_Hedgehog(benchmark::State& state) { runFrames(state, &world().hedgehog, 0); }
 void BM_Hus(benchmark::State& state) { runFrames(state, &world().hus, 0); }
 void BM_Logo(benchmark::State& state) { runFrames(state, &world().logo, 0); }
+// The logo after a given number of triggers: past the rows that can reach the picture, a frame
+// costs no more.
+void BM_LogoRows(benchmark::State& state) {
+    Logo& logo = world().logo;
+    Logo::resetParameters();
+    for (int64_t k = 0; k < state.range(0); ++k) logo.trigger(0, "row", "");
+    runFrames(state, &logo, 0);
+    Logo::resetParameters(); // back to the demo's 21 rows
+    for (int k = 0; k < 21; ++k) logo.trigger(0, "row", "");
+}
 void BM_Plane(benchmark::State& state) { runFrames(state, &world().plane, 1.5f); }
 void BM_Rum(benchmark::State& state) { runFrames(state, &world().rum, 0); }
 
@@ -92,6 +102,7 @@ BENCHMARK(BM_ClearOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Hedgehog)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Hus)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Logo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LogoRows)->Arg(100)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Plane)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Rum)->Unit(benchmark::kMillisecond)->UseRealTime();
 

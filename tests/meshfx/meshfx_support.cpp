@@ -70,7 +70,16 @@ int Frame::litIn(double x0, double y0, double x1, double y1, int threshold) cons
 void Recorder::onFrame() {
     glClearColor(clearRed, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool counting = GLEW_VERSION_3_0;
+    if (counting) {
+        if (!query) glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    }
     if (script) script->update(time);
+    if (counting) {
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+    }
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     frame.width = viewport[2];
@@ -97,6 +106,7 @@ void MeshEffectTest::SetUp() {
 
 void MeshEffectTest::TearDown() {
     if (mDisplay) mDisplay->removeListener(&mRecorder);
+    if (mRecorder.query) glDeleteQueries(1, &mRecorder.query);
 }
 
 void MeshEffectTest::loadScript(const std::string& xml) {

@@ -8,6 +8,8 @@
 #include "effect_shared.h"
 #include "scr_script.h"
 
+#include <GL/glew.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -44,6 +46,9 @@ public:
     float time = 0;
     float clearRed = 0; // the background's red
     Frame frame;
+    // Primitives the script handed to GL in the last frame (counted when GL 3.0 is there).
+    GLuint primitives = 0;
+    GLuint query = 0; // made at the first frame; deleted with the window
 };
 
 class MeshEffectTest : public ::testing::Test {

@@ -127,7 +127,9 @@ TEST_F(TimelineTest, LogoIsDarkUntilItsFirstTriggerAndGrowsWithEachOne) {
 // sin t = -1: the fan as far left as it goes, so as many rows as ever reach into the picture.
 const float kLogoLeftmost = 4.712389f;
 
-TEST_F(TimelineTest, LogoDrawsNoRowThatCanNeverReachThePicture) {
+// Past the rows that can be seen, a frame draws a fixed number of rows and the same pixels, up to
+// the count's end, the largest int, where it stops.
+TEST_F(TimelineTest, LogoDrawsNoRowThatCanNeverReachThePictureAndItsCountStops) {
     Logo logo(&mShared);
     prepare(logo, "logo");
     loadScript(R"(<script><effect name="logo" start="0" end="20"/></script>)");
@@ -144,7 +146,6 @@ TEST_F(TimelineTest, LogoDrawsNoRowThatCanNeverReachThePicture) {
     EXPECT_EQ(mRecorder.primitives, 120 * perRow);
     EXPECT_GT(near.difference(hundred), 0.0); // rows 100 to 119 still reach into the picture
 
-    // Past the rows that can be seen, a frame draws a fixed number of rows and the same pixels.
     rowsTo(2000);
     const Frame many = play(kLogoLeftmost, "logo_rows_2000");
     const GLuint drawn = mRecorder.primitives;
@@ -154,26 +155,17 @@ TEST_F(TimelineTest, LogoDrawsNoRowThatCanNeverReachThePicture) {
     const Frame million = play(kLogoLeftmost, "logo_rows_1000000");
     EXPECT_EQ(mRecorder.primitives, drawn);
     EXPECT_TRUE(million.rgba == near.rgba);
-}
 
-TEST_F(TimelineTest, LogoCountStopsAtTheLargestIntAndItsFrameStaysBounded) {
-    Logo logo(&mShared);
-    prepare(logo, "logo");
-    // Every firing comes in one frame and the count would run past the largest int.
+    // Every firing comes in one frame, and the count would run past the largest int.
+    Logo::resetParameters();
     loadScript(R"(<script><effect name="logo" start="0" end="20">
                    <trigger name="flood" start="1" repeat="2147483647" delay="0"/>
                    <trigger name="one" start="1"/>
                  </effect></script>)");
     const Frame full = play(kLogoLeftmost, "logo_rows_max");
     ASSERT_EQ(Logo::count(), std::numeric_limits<int>::max());
-    const GLuint saturated = mRecorder.primitives;
-    EXPECT_GT(full.litCount(), 200);
-    // The triggers have all fired: a million rows set anew give the same frame.
-    Logo::resetParameters();
-    for (int k = 0; k < 1000000; ++k) logo.trigger(0, "row", "");
-    const Frame million = play(kLogoLeftmost, "logo_rows_1000000_after_max");
-    EXPECT_EQ(mRecorder.primitives, saturated);
-    EXPECT_TRUE(million.rgba == full.rgba);
+    EXPECT_EQ(mRecorder.primitives, drawn);
+    EXPECT_TRUE(full.rgba == near.rgba);
 }
 
 TEST_F(TimelineTest, PlanesComeFromBehindTheCameraLevelOffAndClimb) {

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 using norvane::mathbase::Vector3T;
@@ -36,23 +35,18 @@ int firstHiddenRow(double radius) {
                                                                        : std::numeric_limits<int>::max();
 }
 
-// The farthest any vertex of the mesh gets from its pivot at the largest scale (rotation keeps
-// lengths); infinite when that cannot be told.
-double scaledRadius(norvane::torvik::Mesh& mesh) {
-    norvane::display::VBO& vbo = mesh.vbo;
-    const int count = vbo.getSize();
-    if (count <= 0 || vbo.mEntitySize < static_cast<int>(3 * sizeof(float))) return 0.0;
-    const unsigned char* data = static_cast<const unsigned char*>(vbo.lock(false, true));
-    double largest = data ? 0.0 : std::numeric_limits<double>::infinity();
-    for (int v = 0; data && v < count; ++v) {
-        float p[3]; // the position leads every vertex
-        std::memcpy(p, data + static_cast<size_t>(v) * static_cast<size_t>(vbo.mEntitySize), sizeof(p));
-        double squared = 0.0;
-        for (int k = 0; k < 3; ++k) squared += (kMaxScale[k] * p[k]) * (kMaxScale[k] * p[k]);
-        largest = std::isnan(squared) ? std::numeric_limits<double>::infinity() : std::max(largest, squared);
-    }
-    vbo.unlock();
-    return std::sqrt(largest);
+// The farthest the mesh's box reaches from its pivot at the largest scale (rotation keeps lengths);
+// not finite when the box is not.
+double scaledRadius(const norvane::torvik::Mesh& mesh) {
+    const auto& box = mesh.bounds;
+    for (float end : {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z})
+        if (!std::isfinite(end)) return std::numeric_limits<double>::infinity();
+    const double reach[3] = {std::max(std::fabs(box.min.x), std::fabs(box.max.x)),
+                             std::max(std::fabs(box.min.y), std::fabs(box.max.y)),
+                             std::max(std::fabs(box.min.z), std::fabs(box.max.z))};
+    double squared = 0.0;
+    for (int k = 0; k < 3; ++k) squared += (kMaxScale[k] * reach[k]) * (kMaxScale[k] * reach[k]);
+    return std::sqrt(squared);
 }
 } // namespace
 

@@ -72,6 +72,14 @@ const std::string& rootWindow() {
     return root;
 }
 
+// A line of the process's status file ("SigIgn:", "State:"), without its name; "" when there is none.
+std::string statusLine(pid_t pid, const std::string& name) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(name, 0) == 0) return line.substr(name.size());
+    return "";
+}
+
 } // namespace
 
 void parkPointer() {
@@ -144,18 +152,6 @@ pid_t Process::program() {
     }
     return mProgram;
 }
-
-namespace {
-
-// A line of the process's status file ("SigIgn:", "State:"), without its name; "" when there is none.
-std::string statusLine(pid_t pid, const std::string& name) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(name, 0) == 0) return line.substr(name.size());
-    return "";
-}
-
-} // namespace
 
 Process::~Process() {
     kill();

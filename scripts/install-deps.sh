@@ -18,12 +18,15 @@ told=0
 # "process PID (NAME) holds FILE" for the first of the package manager's lock files that a process
 # holds a lock on, as the kernel lists them in /proc/locks; nothing when none is held.
 lock_holder() {
-  local lock inode pid
+  local lock id pid
   for lock in "${locks[@]}"; do
     [ -e "$lock" ] || continue
-    inode="$(stat -L -c %i "$lock")"
-    # A line: "1: POSIX  ADVISORY  WRITE 7906 08:01:1234567 0 EOF" (device and inode in the 6th field).
-    pid="$(awk -v inode="$inode" '{ n = split($6, id, ":"); if (id[n] == inode) { print $5; exit } }' /proc/locks)"
+    # The kernel names a locked file by its device's major and minor numbers, in hex, and its inode
+    # number: "fe:01:1234567". An inode number alone also matches files on other file systems.
+    id="$(stat -L -c '%Hd %Ld %i' "$lock" | { read -r major minor inode; printf '%02x:%02x:%s' "$major" "$minor" "$inode"; })"
+    # A holder's line: "1: POSIX  ADVISORY  WRITE 7906 fe:01:1234567 0 EOF". A process waiting for
+    # the lock has a line of its own, "1: -> POSIX ...", which does not count.
+    pid="$(awk -v id="$id" '$2 != "->" && $6 == id { print $5; exit }' /proc/locks)"
     if [ -n "$pid" ]; then
       echo "process $pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo "ended")) holds $lock"
       return
@@ -66,4 +69,4 @@ apt_get install -y --no-install-recommends \
   build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
   libglfw3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth xdotool \
   libpng-dev libjpeg-dev libminizip-dev zlib1g-dev libopenal-dev libsndfile1-dev zip unzip \
-  clang libclang-rt-14-dev llvm libtinyxml2-dev imagemagick openbox
+  clang libclang-rt-14-dev llvm libtinyxml2-dev imagemagick openbox x11-xkb-utils

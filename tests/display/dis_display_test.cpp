@@ -380,6 +380,8 @@ private:
 // manager that has exited leaves its check window named on the root window, where the window
 // library would stop the process: a display is refused there, saying why.
 TEST_F(DisplayOnItsOwnServerTest, AWindowManagerKeepsTheLimitsAndOneThatHasExitedIsNamed) {
+    ASSERT_TRUE(xtest::installed("openbox"))
+        << "openbox is missing: scripts/install-deps.sh installs it (apt-get install openbox)";
     manager = xtest::startInBackground("openbox --sm-disable >/dev/null 2>&1");
     ASSERT_TRUE(waitFor([&] { return managed(); })) << "openbox did not start";
     DisplayGL& d = open(true);

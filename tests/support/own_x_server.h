@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace xtest {
@@ -17,6 +18,12 @@ inline pid_t startInBackground(const std::string& command, int* number = nullptr
     if (shell && std::fscanf(shell, "%d", &pid) == 1 && number && std::fscanf(shell, "%d", number) != 1) *number = -1;
     if (shell) pclose(shell);
     return pid;
+}
+
+// Whether a program can be started by its name: a test that needs one says it is missing, and what
+// installs it, instead of failing at what the program would have done.
+inline bool installed(const std::string& program) {
+    return std::system(("command -v '" + program + "' >/dev/null 2>&1").c_str()) == 0;
 }
 
 // Started with the object, ready once started() is true, and killed with it.

@@ -149,7 +149,9 @@ TEST_F(TimelineTest, LogoDrawsNoRowThatCanNeverReachThePictureAndItsCountStops) 
     rowsTo(2000);
     const Frame many = play(kLogoLeftmost, "logo_rows_2000");
     const GLuint drawn = mRecorder.primitives;
-    ASSERT_LT(drawn, 2000 * perRow);
+    // The bound, pinned where it is: rows up to 127 reach the picture at some time, and it keeps a
+    // margin past them. One that dropped a row that can be seen would still pass the checks above.
+    ASSERT_EQ(drawn, 152 * perRow);
     EXPECT_TRUE(many.rgba == near.rgba);
     rowsTo(1000000);
     const Frame million = play(kLogoLeftmost, "logo_rows_1000000");

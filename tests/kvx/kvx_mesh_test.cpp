@@ -130,6 +130,18 @@ TEST(Mesh, BoundsOverSubmeshesIncludeEmptyOnes) {
     });
     EXPECT_EQ(mesh.bounds.min, Vector3(1, -5, 3));
     EXPECT_EQ(mesh.bounds.max, Vector3(4, 2, 6));
+    // The same with the positions after the submesh that indexes them.
+    Mesh positionsLast;
+    loadMesh(positionsLast, [](ChunkWriter& w) {
+        w.beginChunk(0x2200);
+        w.writeByte(0);
+        w.writeU32Array(0xFF60, {0, 1, 7});
+        w.endChunk();
+        w.writeVec3Array(0xFF00, {Vector3(1, 2, 3), Vector3(4, -5, 6), Vector3(2, 2, 9)});
+    });
+    EXPECT_EQ(positionsLast.submeshes[0]->bounds.max, Vector3(4, 2, 6));
+    EXPECT_EQ(positionsLast.bounds.min, Vector3(1, -5, 3));
+    EXPECT_EQ(positionsLast.bounds.max, Vector3(4, 2, 6));
     // A submesh without vertices has zero bounds, which take part like any other.
     Mesh withEmpty;
     loadMesh(withEmpty, [](ChunkWriter& w) {

@@ -116,6 +116,8 @@ void Mesh::loadChunk(ChunkReader& reader) {
         }
         reader.endChunk();
     }
+    // The positions may come after the submeshes that index them: bounds once the whole mesh is read.
+    for (Submesh* submesh : submeshes) submesh->computeBounds();
     computeBounds();
 }
 

@@ -70,7 +70,6 @@ void Submesh::loadChunk(ChunkReader& reader) {
         case kVertices:
             try {
                 reader.readU32Array(vertices);
-                computeBounds();
             } catch (...) {
                 vertices.clear();
             }

@@ -322,7 +322,7 @@ TEST_F(DisplayTest, AResizePastTheLimitsKeepsTheLargestSizeAllowed) {
 }
 
 // A window that cannot be resized keeps its size for drawing, as before; past the limits the window
-// itself is sized back too.
+// itself is sized back too, and so it is within them (a dump's frames keep one size).
 TEST_F(DisplayTest, AFixedSizeWindowResizedPastTheLimitsIsSizedBack) {
     DisplayGL& d = open(false);
     Recorder listener("l", &log, &d);
@@ -342,6 +342,26 @@ TEST_F(DisplayTest, AFixedSizeWindowResizedPastTheLimitsIsSizedBack) {
     EXPECT_LT(static_cast<long long>(width) * height, 1LL << 29);
     EXPECT_EQ(std::make_pair(d.getWidth(), d.getHeight()), std::make_pair(64, 48));
     EXPECT_EQ(std::make_pair(viewport[2], viewport[3]), std::make_pair(64, 48));
+
+    // Resized within the limits by another program, the window is sized back to its size before
+    // any frame draws into an image of another size.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XResizeWindow(other, glfwGetX11Window(window), 100, 80);
+    XSync(other, False);
+    XCloseDisplay(other);
+    std::vector<std::pair<int, int>> drawnInto;
+    listener.frameHook = [&] {
+        drawnInto.emplace_back();
+        d.getFramebufferSize(drawnInto.back().first, drawnInto.back().second);
+    };
+    EXPECT_TRUE(waitFor([&] {
+        glfwGetWindowSize(window, &width, &height);
+        return d.update() && std::make_pair(width, height) == std::make_pair(64, 48);
+    })) << width << "x" << height;
+    ASSERT_FALSE(drawnInto.empty());
+    EXPECT_EQ(std::count(drawnInto.begin(), drawnInto.end(), std::make_pair(64, 48)),
+              static_cast<long>(drawnInto.size()));
 }
 
 // A display on an X server of the test's own, the default display while the test runs: a window

@@ -4,9 +4,14 @@
 
 #include "dis_test_support.h"
 
+#include "../support/own_x_server.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -20,6 +25,51 @@ struct KeyCase {
     int glfw3;
     int expected;
 };
+
+// A display whose window has a title of its own, drawn a few times; the X window's id ("" when it
+// cannot be found).
+std::string openFindable(std::unique_ptr<DisplayGL>& display, const std::string& title) {
+    WindowMode mode;
+    mode.title = title;
+    mode.width = 64;
+    mode.height = 48;
+    display.reset(new DisplayGL(mode));
+    display->open();
+    for (int i = 0; i < 5; ++i) {
+        display->update();
+    }
+    // Windows of other tests come and go meanwhile, which can make a search fail: try again.
+    const std::string search = "xdotool search --name '^" + title + "$' 2>/dev/null";
+    std::string id;
+    for (int attempt = 0; attempt < 100 && id.empty(); ++attempt) {
+        FILE* pipe = popen(search.c_str(), "r");
+        if (!pipe) {
+            return "";
+        }
+        char line[64] = {};
+        if (fgets(line, sizeof(line), pipe)) {
+            id.assign(line, strcspn(line, "\n"));
+        }
+        pclose(pipe);
+        if (id.empty()) {
+            display->update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    return id;
+}
+
+// Runs the display until the log holds the entry (a generous while); whether it came.
+bool updateUntilLogged(DisplayGL& display, const std::vector<std::string>& log, const std::string& entry) {
+    for (int i = 0; i < 2000; ++i) {
+        if (std::find(log.begin(), log.end(), entry) != log.end()) {
+            return true;
+        }
+        display.update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
 
 } // namespace
 
@@ -442,45 +492,16 @@ TEST_F(DisplayTest, InputHandlersMayChangeTheListenersDuringDispatch) {
 // Real keys sent to the window through the X server reach the listeners translated. Synthetic
 // events to the window itself, so no focus is needed and tests may run side by side.
 TEST_F(DisplayTest, RealKeysFromTheWindowSystemArriveTranslated) {
-    WindowMode mode;
-    const std::string title = "display key test " + std::to_string(getpid());
-    mode.title = title;
-    mode.width = 64;
-    mode.height = 48;
-    display.reset(new DisplayGL(mode));
-    display->open();
-    Recorder listener("l", &log, display.get());
-    for (int i = 0; i < 5; ++i) {
-        display->update();
-    }
-    // Windows of other tests come and go meanwhile, which can make a search fail: try again.
-    const std::string search = "xdotool search --name '^" + title + "$' 2>/dev/null";
-    std::string id;
-    for (int attempt = 0; attempt < 100 && id.empty(); ++attempt) {
-        FILE* pipe = popen(search.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        char line[64] = {};
-        if (fgets(line, sizeof(line), pipe)) {
-            id.assign(line, strcspn(line, "\n"));
-        }
-        pclose(pipe);
-        if (id.empty()) {
-            display->update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
+    const std::string id = openFindable(display, "display key test " + std::to_string(getpid()));
     ASSERT_FALSE(id.empty()) << "window not found";
+    Recorder listener("l", &log, display.get());
     // xdotool sends to the focused window through XTEST, which goes wherever the focus is when
     // the keys arrive (a window another test just opened takes it): move the focus to the root
     // window first, so the keys go to this window itself as its own events.
     const std::string send = "xdotool windowfocus --sync \"$(xdotool search --maxdepth 0 --name '')\" && "
                              "xdotool key --window " + id + " Tab Delete a ctrl+t";
     ASSERT_EQ(std::system(send.c_str()), 0);
-    auto has = [&](const std::string& entry) { return std::find(log.begin(), log.end(), entry) != log.end(); };
-    for (int i = 0; i < 1000 && !has("l keyup 84"); ++i) {
-        display->update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    updateUntilLogged(*display, log, "l keyup 84");
     std::vector<std::string> keys;
     for (const std::string& entry : log) {
         if (entry.find("frame") == std::string::npos && entry.find("resize") == std::string::npos &&
@@ -496,4 +517,66 @@ TEST_F(DisplayTest, RealKeysFromTheWindowSystemArriveTranslated) {
                           [](const KeyEvent& e) { return e.key == 84; });
     ASSERT_NE(t, listener.keyEvents.end());
     EXPECT_EQ(t->modifiers, 64);
+}
+
+// Keys sent by their labels on other keyboard layouts, switched while the window is open, on an X
+// server of the test's own (a layout switched on the common one would reach the tests beside it).
+// A printable key is the character the layout prints on it, upper-cased; on a layout without
+// Latin letters it keeps its US place. A key held while the layout changes is released with the
+// code it was pressed with.
+TEST_F(DisplayTest, PrintableKeysAreTheCharactersOfTheKeyboardLayout) {
+    xtest::OwnXServer server;
+    ASSERT_TRUE(server.started()) << "Xvfb did not start";
+    const std::string common = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    setenv("DISPLAY", server.name().c_str(), 1);
+    struct Restore {
+        std::unique_ptr<DisplayGL>& display;
+        const std::string& common;
+        ~Restore() {
+            display.reset();
+            common.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", common.c_str(), 1);
+        }
+    } restore{display, common};
+    const std::string id = openFindable(display, "display layout test");
+    ASSERT_FALSE(id.empty()) << "window not found";
+    Recorder listener("l", &log, display.get());
+    // The key events heard for xdotool's commands (each given the window), then an Escape to wait for.
+    auto keys = [&](const std::string& layout, const std::string& commands) {
+        log.clear();
+        listener.keyEvents.clear();
+        const std::string send = (layout.empty() ? "" : "setxkbmap -display " + server.name() + " " + layout + " && ") +
+                                 commands + " && xdotool key --window " + id + " Escape";
+        EXPECT_EQ(std::system(send.c_str()), 0) << send;
+        EXPECT_TRUE(updateUntilLogged(*display, log, "l keyup 257")) << send;
+        std::vector<std::string> heard;
+        for (const std::string& entry : log) {
+            if (entry.find(" key") != std::string::npos && entry.find(" 257") == std::string::npos) {
+                heard.push_back(entry.substr(2));
+            }
+        }
+        return heard;
+    };
+    const std::string key = "xdotool key --window " + id + " ";
+    // AZERTY: M stands where US has ';', Q where US has A and A where US has Q; the key at US 2
+    // prints e acute (Latin-1, two bytes in UTF-8).
+    EXPECT_EQ(keys("fr", key + "m q a eacute"),
+              (std::vector<std::string>{"keydown 77", "keyup 77", "keydown 81", "keyup 81", "keydown 65", "keyup 65",
+                                        "keydown 201", "keyup 201"}));
+    // Pressed on AZERTY, released on QWERTY: the key at US ';' goes up as the M it went down as.
+    EXPECT_EQ(keys("", "xdotool keydown --window " + id + " m"), (std::vector<std::string>{"keydown 77"}));
+    EXPECT_TRUE(display->isKeyHeld('M'));
+    EXPECT_EQ(keys("us", "xdotool keyup --window " + id + " semicolon"), (std::vector<std::string>{"keyup 77"}));
+    EXPECT_FALSE(display->isKeyHeld('M'));
+    EXPECT_FALSE(display->isKeyHeld(';'));
+    // Dvorak: Ctrl+T (T stands at US K), P (at US R) and the apostrophe (at US Q).
+    EXPECT_EQ(keys("us -variant dvorak", key + "ctrl+t p apostrophe"),
+              (std::vector<std::string>{"keydown 289", "keydown 84", "keyup 289", "keyup 84", "keydown 80", "keyup 80",
+                                        "keydown 39", "keyup 39"}));
+    auto t = std::find_if(listener.keyEvents.begin(), listener.keyEvents.end(),
+                          [](const KeyEvent& e) { return e.key == 'T'; });
+    ASSERT_NE(t, listener.keyEvents.end());
+    EXPECT_EQ(t->modifiers, 64);
+    // Russian: no Latin letters, so the keys keep their US places (the soft sign is at US M).
+    EXPECT_EQ(keys("ru", key + "Cyrillic_softsign Cyrillic_shorti"),
+              (std::vector<std::string>{"keydown 77", "keyup 77", "keydown 81", "keyup 81"}));
 }

@@ -16,8 +16,12 @@
 #include <cstring>
 #include <filesystem>
 #include <csignal>
+#include <atomic>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 #include <utility>
@@ -268,16 +272,133 @@ struct ClearDump {
     e2e::Window window;
 };
 
-TEST(DumpResizeTest, FramesFollowTheWindowWhenItsSizeChanges) {
-    ClearDump dump("e2e-dump-resize", "60");
-    ASSERT_TRUE(dump.window.found());
-    // Frames at the first size, then the new size, each seen by a frame drawn after it.
-    dump.window.clock();
-    ASSERT_NE(dump.window.step("windowsize " + dump.window.id() + " 100 70"), -1000.0);
-    ASSERT_GT(dump.escape("q"), 2);
-    const int frames = countFrames(dump.dir);
-    EXPECT_EQ(frameSize(dump.dir, 0), std::make_pair(64, 48));
-    EXPECT_EQ(frameSize(dump.dir, frames - 1), std::make_pair(100, 70));
+// The X server of the test's own is the program's and xdotool's while the object lives.
+struct OwnDisplay {
+    OwnDisplay() {
+        if (const char* common = getenv("DISPLAY")) commonDisplay = common;
+        if (server.started()) setenv("DISPLAY", server.name().c_str(), 1);
+    }
+    ~OwnDisplay() { commonDisplay.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", commonDisplay.c_str(), 1); }
+    // Waits, a generous while at most, until a window manager runs there: a client redirects the
+    // requests of the root window's children.
+    bool managed() const {
+        Display* x = XOpenDisplay(server.name().c_str());
+        bool is = false;
+        for (int i = 0; x && i < 3000 && !is; ++i) {
+            XWindowAttributes root;
+            is = XGetWindowAttributes(x, DefaultRootWindow(x), &root) &&
+                 (root.all_event_masks & SubstructureRedirectMask) != 0;
+            if (!is) e2e::sleepSeconds(0.01);
+        }
+        if (x) XCloseDisplay(x);
+        return is;
+    }
+    xtest::OwnXServer server;
+    std::string commonDisplay;
+};
+
+// A window manager that keeps no window within its limits, as a tiling one keeps a window it tiles
+// at its tile: it shows every window, grants none of their requests to resize, and resizes them
+// itself. Serves the X server DISPLAY names from a thread of its own.
+class TilingManager {
+public:
+    TilingManager() : mX(XOpenDisplay(nullptr)) {
+        if (!mX) return;
+        XSelectInput(mX, DefaultRootWindow(mX), SubstructureRedirectMask);
+        XSync(mX, False);
+        mThread = std::thread([this] {
+            while (!mStop) {
+                {
+                    std::lock_guard<std::mutex> lock(mMutex);
+                    while (XPending(mX)) {
+                        XEvent event;
+                        XNextEvent(mX, &event);
+                        if (event.type == MapRequest) XMapWindow(mX, event.xmaprequest.window);
+                    }
+                    XFlush(mX);
+                }
+                e2e::sleepSeconds(0.005);
+            }
+        });
+    }
+    ~TilingManager() {
+        mStop = true;
+        if (mThread.joinable()) mThread.join();
+        if (mX) XCloseDisplay(mX);
+    }
+    void resize(const std::string& window, int width, int height) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        XResizeWindow(mX, std::stoul(window), width, height);
+        XFlush(mX);
+    }
+
+private:
+    Display* mX;
+    std::mutex mMutex;
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
+// A dump at 64 x 48 whose window is resized to 100 x 70 once frames are on disk, then ended with Q
+// where it goes on: whatever the window manager, every frame on disk is at 64 x 48, numbered
+// without a gap. Where the window could not keep that size, the dump stopped at the first frame of
+// the other size, saying so, with status 1. Whether it stopped so.
+bool dumpResized(const std::string& title, const std::function<void(const std::string& window)>& resize) {
+    SCOPED_TRACE(title);
+    ClearDump dump(title, "600");
+    EXPECT_TRUE(dump.window.found());
+    if (!dump.window.found()) return false;
+    for (int i = 0; i < 6000 && !dump.dir.exists(frameName(5)); ++i) e2e::sleepSeconds(0.01);
+    resize(dump.window.id());
+    // Frames drawn well after the resize, or the end of the run.
+    const int after = countFrames(dump.dir) + 30;
+    for (int i = 0; i < 6000 && dump.process.running() && !dump.dir.exists(frameName(after)); ++i)
+        e2e::sleepSeconds(0.01);
+    const bool stopped = !dump.process.running();
+    int frames = -1;
+    if (stopped) {
+        EXPECT_TRUE(dump.process.wait(60));
+        EXPECT_EQ(dump.process.status(), 1);
+        const std::string out = dump.process.out();
+        EXPECT_NE(out.find("The window was resized from 64x48 to 100x70 while dumping: the frames of one video "
+                           "keep one size"),
+                  std::string::npos)
+            << out;
+        frames = countFrames(dump.dir);
+        EXPECT_NE(out.find("Dump stopped: " + std::to_string(frames) + " frames on disk, 0 lost"), std::string::npos)
+            << out;
+    } else {
+        frames = dump.escape("q");
+    }
+    EXPECT_GT(frames, 5);
+    EXPECT_EQ(countFrames(dump.dir), frames);
+    EXPECT_EQ(e2e::shell("ls " + dump.dir.file("frames") + " | wc -l"), std::to_string(frames) + "\n");
+    int otherSize = 0;
+    while (otherSize < frames && frameSize(dump.dir, otherSize) == std::make_pair(64, 48)) ++otherSize;
+    EXPECT_EQ(otherSize, frames) << "the first frame of another size";
+    return stopped;
+}
+
+// A video keeps one size, however the window is resized while dumping (it used to take the new size
+// from that frame on). Without a window manager the window is sized back; openbox keeps it at its
+// size, told as its smallest and largest; where a manager resizes it regardless, the dump stops.
+TEST(DumpResizeTest, EveryFrameKeepsTheSizeOfTheFirst) {
+    auto xdotool = [](const std::string& window) { e2e::shell("xdotool windowsize " + window + " 100 70"); };
+    dumpResized("e2e-dump-resize", xdotool); // it may reach its end or stop: either keeps one size
+    {
+        OwnDisplay own;
+        ASSERT_TRUE(own.server.started()) << "Xvfb did not start";
+        const pid_t openbox = xtest::startInBackground("openbox --sm-disable >/dev/null 2>&1");
+        ASSERT_TRUE(own.managed()) << "openbox did not start";
+        EXPECT_FALSE(dumpResized("e2e-dump-resize-openbox", xdotool)) << "openbox did not keep the size";
+        kill(openbox, SIGKILL);
+    }
+    OwnDisplay own;
+    ASSERT_TRUE(own.server.started()) << "Xvfb did not start";
+    TilingManager manager;
+    ASSERT_TRUE(own.managed());
+    EXPECT_TRUE(dumpResized("e2e-dump-resize-tiled",
+                            [&](const std::string& window) { manager.resize(window, 100, 70); }));
 }
 
 // Frame n of a dump from a start mark shows the demo at the float nearest to the mark + n / rate,

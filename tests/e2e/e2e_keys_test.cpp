@@ -2,6 +2,8 @@
 
 #include "e2e_process.h"
 
+#include "../support/own_x_server.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -339,6 +342,49 @@ TEST(PlaybackKeys, OnlySetupXmlIsLeftUntouched) {
     EXPECT_EQ(demo.process().status(), 0);
     EXPECT_EQ(dir.read("setup.xml"), setup);
     EXPECT_FALSE(dir.exists("setup.local.xml"));
+}
+
+// The keys are the letters printed on them, on any layout: on AZERTY, A (where US has Q) does not
+// end the run, M mutes and Q ends it; on Dvorak, Ctrl+T sets the mark. The layout is switched
+// while the program runs, on an X server of the test's own (it would reach the tests beside it on
+// the common one).
+TEST(PlaybackKeys, AreTheLettersOnTheKeysOfTheKeyboardLayout) {
+    xtest::OwnXServer server;
+    ASSERT_TRUE(server.started()) << "Xvfb did not start";
+    const char* common = getenv("DISPLAY");
+    const std::string commonDisplay = common ? common : "";
+    setenv("DISPLAY", server.name().c_str(), 1); // the program's and xdotool's X server
+    struct Restore {
+        const std::string& display;
+        ~Restore() { display.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", display.c_str(), 1); }
+    } restore{commonDisplay};
+    auto layout = [&](const std::string& name) {
+        return std::system(("setxkbmap -display " + server.name() + " " + name).c_str()) == 0;
+    };
+    e2e::TempDir dir;
+    makeMusic(dir, 20);
+    const std::string music = "\t<music filename=\"m.ogg\"/>\n";
+    dir.write("setup.xml", setupXml("e2e-keys-layout", music));
+    dir.write("setup.local.xml", setupXml("e2e-keys-layout", music));
+    dir.write("s.xml", kScript);
+    Demo demo(dir, "e2e-keys-layout");
+    ASSERT_TRUE(demo.hasWindow());
+    ASSERT_TRUE(layout("fr"));
+    demo.keys("a m");
+    ASSERT_TRUE(demo.process().running()) << "the key labelled A ended the run";
+    ASSERT_TRUE(layout("us -variant dvorak"));
+    demo.keys("Right ctrl+t");
+    const double marked = demo.clock();
+    EXPECT_GE(marked, 5.0);
+    ASSERT_TRUE(layout("fr"));
+    demo.close("q");
+    ASSERT_TRUE(demo.process().wait(60)) << "Q did not end the run";
+    EXPECT_EQ(demo.process().status(), 0);
+    const std::string saved = dir.read("setup.local.xml");
+    EXPECT_EQ(attribute(saved, "music", "mute"), "on");
+    const double start = std::atof(attribute(saved, "time", "start").c_str());
+    EXPECT_GE(start, 5.0);
+    EXPECT_LE(start, marked + 0.01);
 }
 
 } // namespace

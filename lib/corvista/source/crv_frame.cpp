@@ -153,7 +153,8 @@ void Corvista::openDisplay(int width, int height, bool fullscreen, const std::st
     mode.width = width;
     mode.height = height;
     mode.fullscreen = fullscreen;
-    mode.resizable = true;
+    // A video keeps one size: while dumping, the window keeps the size it opened with.
+    mode.resizable = !mDumper;
     mWindowAskedFor = true;
     try {
         mDisplay = new display::DisplayGL(mode);
@@ -302,10 +303,22 @@ void Corvista::onFrame() {
 }
 
 void Corvista::dumpFrame() {
-    const int width = mDisplay->getWidth();
-    const int height = mDisplay->getHeight();
-    // The dumper holds its own handle to the same image, so a new window size is taken in place.
-    if (mGrabImage->getWidth() != width || mGrabImage->getHeight() != height) mGrabImage->create(width, height);
+    if (mDumpResized) return;
+    // The frames of one video keep the size of the first: the display keeps it (its window is not
+    // resizable), and so does the window wherever the program can make it. Where it could not (a
+    // window manager that ignores the window's limits), this frame is not written and the dump
+    // stops, with the frames before it an unbroken run.
+    const int width = mGrabImage->getWidth(), height = mGrabImage->getHeight();
+    int drawnWidth = 0, drawnHeight = 0;
+    mDisplay->getFramebufferSize(drawnWidth, drawnHeight);
+    if (drawnWidth != width || drawnHeight != height) {
+        NVN_LOG("error", "app",
+                "The window was resized from %dx%d to %dx%d while dumping: the frames of one video keep one size",
+                width, height, drawnWidth, drawnHeight);
+        mDumpResized = true;
+        mDisplay->requestClose();
+        return;
+    }
     mDisplay->grabScreen(mGrabImage);
     mDumper->writeFrame();
     // The first frame that cannot be written stops the dump, as Escape would.
@@ -322,7 +335,7 @@ void Corvista::endDump(bool byError) {
     if (!frames || mDumpEnded) return;
     mDumpEnded = true;
     frames->end();
-    mDumpFailed = frames->failed();
+    mDumpFailed = frames->failed() || mDumpResized;
     const int onDisk = frames->framesOnDisk();
     const int lost = frames->framesLost();
     const char* const plural = onDisk == 1 ? "" : "s";

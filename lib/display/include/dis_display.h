@@ -31,6 +31,8 @@ struct WindowMode {
     int height = 600;
     int bits = 32; // carried, not applied: the window gets the default colour depth
     bool fullscreen = false;
+    // A resizable window's display takes the window's size; one that is not keeps its size, and so
+    // does its window where the window system lets the program keep it (see DisplayGL::open).
     bool resizable = false;
 };
 
@@ -55,7 +57,11 @@ public:
     // detached, so their own destruction later does not reach this display.
     ~DisplayGL();
 
-    // Opens the window, or gives the open one the size of the settings.
+    // Opens the window, or gives the open one the size of the settings. A window that is not
+    // resizable keeps the size it got: the window system is told that it is the window's smallest
+    // and largest size, so window managers keep it; where none runs, a resize by another program is
+    // sized back. A window manager that ignores the limits can still resize it: getFramebufferSize
+    // then tells.
     void open();
     void close();
     bool isOpen() const { return mOpen; }
@@ -122,6 +128,11 @@ public:
     void drawBox(const mathbase::Vector3T<float>& centre, const mathbase::Vector3T<float>& halfSize);
     bool isExtensionSupported(const std::string& name) const;
 
+    // The size of the window's image that this frame draws into and is read from, as the window
+    // system has it (where the event processing held it for GL, the size held); it differs from the
+    // display's size when the window was resized and the display has not taken that size (a window
+    // that is not resizable, or a resize not yet heard).
+    void getFramebufferSize(int& width, int& height) const;
     const WindowMode& getWindowMode() const { return mWindowMode; }
     int getWidth() const { return mWindowMode.width; }
     int getHeight() const { return mWindowMode.height; }
@@ -143,6 +154,8 @@ private:
     void checkDrawableSize(int askedWidth, int askedHeight, int width, int height);
     // A size the window system gave the window: past the limits, the window is sized back.
     void windowResized(int width, int height);
+    // A size the window system gave a window that is not resizable: it is sized back to its own.
+    void keepSize(int width, int height);
     // Window library callbacks; each reaches the live display through sInstance.
     static void keyCallback(int key, int action);
     static void charCallback(int character, int action);

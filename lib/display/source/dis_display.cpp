@@ -177,6 +177,10 @@ void DisplayGL::checkDrawableSize(int askedWidth, int askedHeight, int width, in
 // it would be sized back to is kept at it (the window library's hold at the end of an event
 // processing sizes a window back before its event is heard).
 void DisplayGL::windowResized(int width, int height) {
+    if (mOpen && !mWindowMode.resizable) {
+        keepSize(width, height);
+        return;
+    }
     int keptWidth = width, keptHeight = height;
     if (mOpen && glfw::limitWindowSize(keptWidth, keptHeight, mMaxWidth, mMaxHeight)) {
         const std::pair<int, int> largest(keptWidth, keptHeight);
@@ -196,6 +200,20 @@ void DisplayGL::windowResized(int width, int height) {
         resize(keptWidth, keptHeight);
     }
 }
+
+// A window that cannot be resized keeps its size: one resized all the same (by a window manager
+// that ignores the limits, or by another program where no manager runs) is sized back to it. As
+// above, only the window's size now counts: one already sized back is not sized back again.
+void DisplayGL::keepSize(int width, int height) {
+    if (width == mWindowMode.width && height == mWindowMode.height) return;
+    int nowWidth = 0, nowHeight = 0;
+    if (mWindow->sizeBackPastLimits(nowWidth, nowHeight))
+        NVN_LOG("warning", "display",
+                "The window was resized to %dx%d, but its size is fixed: it is sized back to %dx%d", width, height,
+                nowWidth, nowHeight);
+}
+
+void DisplayGL::getFramebufferSize(int& width, int& height) const { mWindow->getFramebufferSize(width, height); }
 
 // The software renderers ask the X server for the window's size at their first use of the window
 // after a swap, where a resize past the limits by another program must not slip in (the window

@@ -67,6 +67,45 @@ int toGlfw2Key(int key) {
 
 namespace {
 
+// The key code of the character a keyboard layout names a key with (UTF-8, as the window library
+// gives it): the character upper-cased where it is one printable Latin-1 character, else -1.
+int printedKeyCode(const char* name) {
+    if (!name) {
+        return -1;
+    }
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(name);
+    int character = -1;
+    if (text[0] >= 0x21 && text[0] < 0x7f && text[1] == 0) {
+        character = text[0];
+    } else if ((text[0] == 0xc2 || text[0] == 0xc3) && (text[1] & 0xc0) == 0x80 && text[2] == 0) {
+        character = ((text[0] & 0x1f) << 6) | (text[1] & 0x3f);
+        if (character < 0xa0) {
+            return -1; // a control character
+        }
+    } else {
+        return -1; // past Latin-1, or more than one character
+    }
+    if ((character >= 'a' && character <= 'z') || (character >= 0xe0 && character <= 0xfe && character != 0xf7)) {
+        character -= 0x20;
+    }
+    return character;
+}
+
+// The GLFW 2 code of a key as the current keyboard layout names it. GLFW 3 names a printable key
+// by its place on a US keyboard; GLFW 2 named it by the character the layout prints on it
+// (upper-cased), which is what a key's letter means to a user: the key at the US M place is 'M' on
+// QWERTY and ',' on AZERTY. Where the layout gives the key no such character (a Cyrillic or Greek
+// letter), the key keeps its US place. The space bar and the keys GLFW 2 did not have keep their
+// codes.
+int layoutKeyCode(int key) {
+    const int code = toGlfw2Key(key);
+    if (code <= ' ' || code > 255 || glfwGetKeyScancode(key) < 0) {
+        return code;
+    }
+    const int printed = printedKeyCode(glfwGetKeyName(key, 0));
+    return printed >= 0 ? printed : code;
+}
+
 // Errors of the requests below are their answer (a window that is gone), not a reason to stop.
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
@@ -233,12 +272,20 @@ struct Window::State {
     WindowRefreshFun refreshFun = nullptr;
     DrawableSizeFun drawableSizeFun = nullptr;
     int maxWidth = 0, maxHeight = 0; // the size limits told (0: none)
+    // A window that is not resizable keeps the size it was opened or set to (0: it is resizable).
+    int fixedWidth = 0, fixedHeight = 0;
+    // The size GL took, with the size held, at the end of the last event processing; 0 x 0 where
+    // it was not held there, and from the next buffer swap on.
+    int heldWidth = 0, heldHeight = 0;
     bool overrideRedirect = false;   // the window bypasses window managers
     bool keyRepeat = false;
     // GLFW 3 reports a key before the characters it produces: the scancode of the key pressed
     // last, so that its characters can be released with it; -1 when characters belong to no key.
     int pressedScancode = -1;
     bool dropCharacters = false; // the key event was a repeat that is not reported
+    // The code each held key was reported with at its press (scancode, code): its repeats and its
+    // release report the same, also where the layout changed meanwhile.
+    std::vector<std::pair<int, int>> heldKeys;
     std::vector<std::pair<int, unsigned int>> heldCharacters; // scancode, character
     double wheel = 0;         // sum of the vertical scroll offsets
     // Window states as the window system last reported them: asking the X server every frame
@@ -284,6 +331,7 @@ struct Window::State {
     // processing, outside the hold: none of our handlers ever runs with the server held. Under a
     // window manager nothing is held.
     void holdSize() {
+        heldWidth = heldHeight = 0;
         if (!window || !drawableSizeFun) {
             return;
         }
@@ -295,12 +343,26 @@ struct Window::State {
         int width = 0, height = 0;
         sizeBackFromServer(display, width, height);
         drawableSizeFun();
+        heldWidth = width;
+        heldHeight = height;
+    }
+
+    // Cuts a size to the limits: a window that is not resizable to its own size, any other to the
+    // largest the window system and GL hold (limitWindowSize). True when the size changed.
+    bool withinLimits(int& width, int& height) const {
+        if (fixedWidth <= 0) {
+            return limitWindowSize(width, height, maxWidth, maxHeight);
+        }
+        const bool changed = width != fixedWidth || height != fixedHeight;
+        width = fixedWidth;
+        height = fixedHeight;
+        return changed;
     }
 
     // Reads the window's real size from the X server and, where it is past the limits, sizes the
-    // window back within them: true then. Width and height get the size the window has after that
-    // (0 x 0 when it could not be read). A query and a resize, for the caller to hold the server
-    // around.
+    // window back within them (withinLimits): true then. Width and height get the size the window
+    // has after that (0 x 0 when it could not be read). A query and a resize, for the caller to
+    // hold the server around.
     bool sizeBackFromServer(Display* display, int& width, int& height) const {
         width = height = 0;
         const ::Window own = glfwGetX11Window(window);
@@ -312,7 +374,7 @@ struct Window::State {
         }
         width = static_cast<int>(realWidth);
         height = static_cast<int>(realHeight);
-        if (!limitWindowSize(width, height, maxWidth, maxHeight)) {
+        if (!withinLimits(width, height)) {
             return false;
         }
         XResizeWindow(display, own, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
@@ -351,8 +413,13 @@ struct Window::State {
             return;
         }
         s->dropCharacters = false;
-        const int code = toGlfw2Key(key);
+        auto held = std::find_if(s->heldKeys.begin(), s->heldKeys.end(),
+                                 [scancode](const std::pair<int, int>& h) { return h.first == scancode; });
+        const int code = action == GLFW_PRESS || held == s->heldKeys.end() ? layoutKeyCode(key) : held->second;
         if (action == GLFW_RELEASE) {
+            if (held != s->heldKeys.end()) {
+                s->heldKeys.erase(held);
+            }
             s->pressedScancode = -1;
             if (code >= 0 && s->keyFun) {
                 s->keyFun(code, Release);
@@ -361,6 +428,11 @@ struct Window::State {
             return;
         }
         // A press, or a repeat reported as a further press.
+        if (held != s->heldKeys.end()) {
+            held->second = code;
+        } else {
+            s->heldKeys.emplace_back(scancode, code);
+        }
         s->pressedScancode = scancode;
         if (code >= 0 && s->keyFun) {
             s->keyFun(code, Press);
@@ -517,6 +589,7 @@ bool Window::open(int& width, int& height, int depthBits, bool fullscreen, bool 
     s.pressedScancode = -1;
     s.dropCharacters = false;
     s.heldCharacters.clear();
+    s.heldKeys.clear();
     s.wheel = 0;
     glfwSetWindowUserPointer(window, &s);
     glfwMakeContextCurrent(window);
@@ -538,6 +611,9 @@ bool Window::open(int& width, int& height, int depthBits, bool fullscreen, bool 
         width = realWidth;
         height = realHeight;
     }
+    s.fixedWidth = resizable ? 0 : width;
+    s.fixedHeight = resizable ? 0 : height;
+    s.heldWidth = s.heldHeight = 0;
     XWindowAttributes attributes;
     s.overrideRedirect = glfwGetX11Display() &&
                          XGetWindowAttributes(glfwGetX11Display(), glfwGetX11Window(window), &attributes) &&
@@ -560,15 +636,22 @@ void Window::close() {
         s.window = nullptr;
     }
     s.heldCharacters.clear();
+    s.heldKeys.clear();
     s.pressedScancode = -1;
 }
 
 bool Window::exists() const { return mState->window != nullptr; }
 
 void Window::setSize(int width, int height) {
-    if (mState->window) {
+    State& s = *mState;
+    if (s.window) {
         fillInWindowSize(width, height);
-        glfwSetWindowSize(mState->window, width, height);
+        if (s.fixedWidth > 0) {
+            s.fixedWidth = width;
+            s.fixedHeight = height;
+            glfwSetWindowSizeLimits(s.window, width, height, width, height);
+        }
+        glfwSetWindowSize(s.window, width, height);
     }
 }
 
@@ -586,7 +669,7 @@ bool Window::sizeBackPastLimits(int& width, int& height) {
         return s.sizeBackFromServer(display, width, height);
     }
     glfwGetWindowSize(s.window, &width, &height);
-    if (!limitWindowSize(width, height, s.maxWidth, s.maxHeight)) {
+    if (!s.withinLimits(width, height)) {
         return false;
     }
     setSize(width, height);
@@ -594,12 +677,29 @@ bool Window::sizeBackPastLimits(int& width, int& height) {
 }
 
 void Window::setSizeLimits(int maxWidth, int maxHeight) {
-    mState->maxWidth = maxWidth;
-    mState->maxHeight = maxHeight;
-    if (mState->window) {
-        glfwSetWindowSizeLimits(mState->window, GLFW_DONT_CARE, GLFW_DONT_CARE,
+    State& s = *mState;
+    s.maxWidth = maxWidth;
+    s.maxHeight = maxHeight;
+    if (s.window && s.fixedWidth > 0) {
+        glfwSetWindowSizeLimits(s.window, s.fixedWidth, s.fixedHeight, s.fixedWidth, s.fixedHeight);
+    } else if (s.window) {
+        glfwSetWindowSizeLimits(s.window, GLFW_DONT_CARE, GLFW_DONT_CARE,
                                 maxWidth > 0 ? std::min(maxWidth, MaxWindowSide) : MaxWindowSide,
                                 maxHeight > 0 ? std::min(maxHeight, MaxWindowSide) : MaxWindowSide);
+    }
+}
+
+void Window::getFramebufferSize(int& width, int& height) const {
+    const State& s = *mState;
+    width = height = 0;
+    if (!s.window) {
+        return;
+    }
+    if (s.heldWidth > 0 && s.heldHeight > 0) {
+        width = s.heldWidth;
+        height = s.heldHeight;
+    } else {
+        glfwGetFramebufferSize(s.window, &width, &height);
     }
 }
 
@@ -612,6 +712,7 @@ void Window::setTitle(const std::string& title) {
 void Window::swapBuffers() {
     if (mState->window) {
         glfwSwapBuffers(mState->window);
+        mState->heldWidth = mState->heldHeight = 0; // GL takes the size anew from here
     }
 }
 

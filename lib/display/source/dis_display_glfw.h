@@ -10,7 +10,8 @@ namespace norvane {
 namespace display {
 namespace glfw {
 
-// GLFW 2 key codes. Printable keys (32..255) are their own codes.
+// GLFW 2 key codes. Printable keys (32..255) are their own codes: a key reports the character the
+// keyboard layout prints on it, upper-cased (Latin-1; on a layout without one, its US place).
 enum Key {
     KeySpecial = 256,
     KeyEsc = 257,
@@ -100,7 +101,10 @@ public:
 
     // Makes the window (default colour bits, the given depth bits, no stencil) and makes its
     // context current; false when that failed. A missing size is filled in first (fillInWindowSize);
-    // width and height then hold the size the window got (full screen, the video mode's).
+    // width and height then hold the size the window got (full screen, the video mode's). A window
+    // that is not resizable keeps that size: the window system is told, before the window shows,
+    // that it is its smallest and largest size (a tiling window manager floats such a window), and
+    // its size limits are that size alone.
     bool open(int& width, int& height, int depthBits, bool fullscreen, bool resizable);
     void close();
     bool exists() const;
@@ -114,18 +118,24 @@ public:
     // Waits for events at most timeout seconds, then ends as pollEvents does.
     void waitEvents(double timeout);
 
-    // A missing size is filled in as when opening.
+    // A missing size is filled in as when opening. A window that is not resizable keeps the new size.
     void setSize(int width, int height);
-    // Where the window is past the size limits now, sizes it back to the largest size within them
-    // (see limitWindowSize): true then. Width and height get the size it has now, after that. Where
-    // no window manager runs, the X server serves no other program between the query of the size
-    // and the sizing back (held for those two requests alone; no callback runs meanwhile), so a
-    // resize by another program cannot fall between them and be undone.
+    // Where the window is past the size limits now, sizes it back within them: a window that is not
+    // resizable to its own size, any other to the largest size within them (see limitWindowSize):
+    // true then. Width and height get the size it has now, after that. Where no window manager
+    // runs, the X server serves no other program between the query of the size and the sizing back
+    // (held for those two requests alone; no callback runs meanwhile), so a resize by another
+    // program cannot fall between them and be undone.
     bool sizeBackPastLimits(int& width, int& height);
     // Tells the window system the largest size the window may be resized to, a side of at most
-    // MaxWindowSide and the given limit (0 or below: none). A window manager follows it; without
-    // one, the event processing sizes a window resized past it back.
+    // MaxWindowSide and the given limit (0 or below: none); a window that is not resizable is told
+    // its own size as both its smallest and largest. A window manager follows it; without one, the
+    // event processing sizes a window resized past it back.
     void setSizeLimits(int maxWidth, int maxHeight);
+    // The size of the image GL draws into and reads from in this frame: where the event processing
+    // held the size for GL (see pollEvents), the size GL took then, as it keeps that size until the
+    // next buffer swap; else the window's size now, asked of the window system. 0 x 0 without a window.
+    void getFramebufferSize(int& width, int& height) const;
     void setTitle(const std::string& title);
     void swapBuffers();
     void swapInterval(int interval);

@@ -285,6 +285,28 @@ TEST(ArchiveZIP, CorruptAndTruncatedArchivesFindNothing) {
     amtest::makeZip(dir.file("none.zip"), {});
     EXPECT_EQ(ArchiveZIP(dir.file("none.zip")).openError(), "the archive holds no files");
     EXPECT_EQ(ArchiveZIP("/dev/null").openError(), "it is not a regular file");
+
+    // A damaged record of the central directory refuses the archive, naming the damage, rather than
+    // leaving the files listed from it on missing without a word.
+    amtest::makeZip(dir.file("three.zip"), {{"a.txt", "alpha", true}, {"b.txt", "bravo", true}, {"c.txt", "c", true}});
+    Bytes three = amtest::readFile(dir.file("three.zip"));
+    const std::string second = "b.txt"; // its name, last in the file, stands 46 bytes into its record
+    const auto name = std::find_end(three.begin(), three.end(), second.begin(), second.end());
+    ASSERT_GE(name - three.begin(), 46);
+    name[-46 + 2] = 9; // the record's signature, "PK\1\2"
+    amtest::writeFile(dir.file("three.zip"), three);
+    ArchiveZIP damaged(dir.file("three.zip"));
+    EXPECT_FALSE(damaged.isOpen());
+    EXPECT_TRUE(damaged.read("a.txt").empty());
+    EXPECT_EQ(damaged.openError(), "its central directory is damaged: the record of entry 2 of 3 cannot be read");
+    // Minizip lists on past a count of 65535, which may stand for more entries, and fails at the
+    // directory's end: that is no damage.
+    std::vector<amtest::ZipEntry> many(65535, amtest::ZipEntry("", "", true));
+    for (size_t i = 0; i < many.size(); ++i) many[i].name = std::to_string(i);
+    amtest::makeZip(dir.file("many.zip"), many);
+    ArchiveZIP manyZip(dir.file("many.zip"));
+    EXPECT_EQ(manyZip.openError(), "");
+    EXPECT_FALSE(manyZip.read("65534").empty());
 }
 
 TEST(ArchiveZIP, Zip64EntriesAreRead) {

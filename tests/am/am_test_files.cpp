@@ -1,5 +1,6 @@
 #include "am_test_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +100,9 @@ void makeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
         zipCloseFileInZip(zip);
     }
     zipClose(zip, nullptr);
+    // Only what the writer cannot write is patched: an archive of many plain entries is written as it is.
+    if (std::none_of(entries.begin(), entries.end(), [](const ZipEntry& e) { return e.zip64 || e.rawMethod > 0; }))
+        return;
     Bytes bytes = readFile(path);
     patchEntries(bytes, entries);
     writeFile(path, bytes);

@@ -188,10 +188,20 @@ TEST(ScriptReader, AttributeTextsSelectTypesAndStates) {
 
 TEST(ScriptReader, NumbersOutOfRangeStayDefined) {
     Script script;
+    std::vector<std::string> warnings;
     ASSERT_TRUE(load(script, R"(<script>
         <effect name="a" start="-3e38" end="3.4e38"><spline><key time="1e-50" value="-3e38"/></spline></effect>
-        <effect name="b"><trigger repeat="99999999999999" delay="1"/><trigger repeat="-99999999999999"/></effect>
-      </script>)"));
+        <effect name="b" end="1"><trigger repeat="99999999999999" delay="1"/><trigger repeat="-99999999999999"/></effect>
+      </script>)", nullptr, &warnings));
+    // A whole number is clamped to an int's range, and named so.
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "line 3: attribute 'repeat' of trigger is out of range: '99999999999999', read as "
+                            "2147483647",
+                            "line 3: attribute 'repeat' of trigger is out of range: '-99999999999999', read as "
+                            "-2147483648",
+                            "line 3: attribute 'repeat' of trigger is negative: '-99999999999999', the trigger never "
+                            "fires",
+                        }));
     const auto& a = *script.mEntries[0];
     EXPECT_EQ(a.mStart, -3e38f); // finite values as read, however large
     EXPECT_EQ(script.mLength, 3.4e38f);

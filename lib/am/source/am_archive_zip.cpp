@@ -122,17 +122,35 @@ ArchiveZIP::ArchiveZIP(const std::string& path) : mPath(path) {
             mOpenError = holdsNoEntries(path) ? "the archive holds no files" : "it is not a ZIP archive, or it is damaged";
         return;
     }
-    mHandle = zip;
     // Every entry by its looked-up name; of two with one name the first is found, as minizip's search finds it.
     std::vector<char> name(65536);
-    for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+    uint64_t listed = 0;
+    int status = unzGoToFirstFile(zip);
+    for (; status == UNZ_OK; status = unzGoToNextFile(zip), ++listed) {
         unz64_file_pos position;
-        if (unzGetCurrentFileInfo64(zip, nullptr, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK ||
-            unzGetFilePos64(zip, &position) != UNZ_OK)
-            break;
+        status = unzGetCurrentFileInfo64(zip, nullptr, name.data(), name.size(), nullptr, 0, nullptr, 0);
+        if (status == UNZ_OK) status = unzGetFilePos64(zip, &position);
+        if (status != UNZ_OK) break;
         const std::string stored(name.data());
         mEntries.emplace(lookupKey(stored), Entry{stored, position.pos_in_zip_directory, position.num_of_file});
     }
+    // A directory that cannot be read to its end would leave its later files missing without a word:
+    // the archive is refused, naming the damage. Minizip reads on past a count of 65535 (it may stand
+    // for more entries): a record that fails after every counted one is the directory's end.
+    unz_global_info64 info;
+    const bool counted = unzGetGlobalInfo64(zip, &info) == UNZ_OK;
+    if (status != UNZ_END_OF_LIST_OF_FILE && !(counted && listed >= info.number_entry)) {
+        char cause[160];
+        std::snprintf(cause, sizeof(cause),
+                      "its central directory is damaged: the record of entry %llu of %llu cannot be read",
+                      static_cast<unsigned long long>(listed + 1),
+                      static_cast<unsigned long long>(counted ? info.number_entry : listed + 1));
+        mOpenError = cause;
+        mEntries.clear();
+        unzClose(zip);
+        return;
+    }
+    mHandle = zip;
 }
 
 ArchiveZIP::~ArchiveZIP() {

@@ -248,7 +248,14 @@ void Corvista::readSetupTags(xml::XmlParser& document, xml::Slips& slips) {
         if (tag.getAttribute("show") != "on") mOsdShow = false;
         const std::string& location = tag.getAttribute("location");
         mOsdLocation = location == "middle" ? 1 : location == "bottom" ? 2 : 0;
-        mOsdDelay = static_cast<float>(slips.real(tag, "delay"));
+        // Held as a float and written back: "nan", "1e39" (endless as a float) and a negative delay,
+        // which would never show the bar, are mistakes, not settings.
+        const double delay = slips.real(tag, "delay");
+        if (!(delay >= 0.0 && delay <= std::numeric_limits<float>::max()))
+            throw Exception("[Corvista] Bad time bar delay '%s' in %s: the delay must be a finite number of seconds, "
+                            "0 or more (at most about 3.4e38, as a float holds it)",
+                            tag.getAttribute("delay").c_str(), whereIs(tag.line()).c_str());
+        mOsdDelay = static_cast<float>(delay);
         if (mOsdDelay == 0.0f) mOsdDelay = 2.0f;
     });
     forEach(document, "script",

@@ -29,7 +29,8 @@ public:
     // number warns: "attribute 'rate' of dump is not a number: '30fps', read as 30".
     double real(const XmlTag& tag, const char* name, const char* fallback = "");
     // The attribute as a whole number in base (0: "0x" hexadecimal, a leading 0 octal), clamped
-    // to the range of int; empty text is 0. Text that is not wholly one warns.
+    // to the range of int; empty text is 0. Text that is not wholly one warns, and so does one
+    // beyond that range: "attribute 'repeat' of trigger is out of range: '99999999999', read as 2147483647".
     int whole(const XmlTag& tag, const char* name, int base = 10);
     void warn(const XmlTag& tag, const std::string& text);
     // A warning about something read from that line of the document.

@@ -1,6 +1,7 @@
 #include "xml/xml_slips.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -65,10 +66,13 @@ double Slips::real(const XmlTag& tag, const char* name, const char* fallback) {
 int Slips::whole(const XmlTag& tag, const char* name, int base) {
     const std::string& text = tag.getAttribute(name);
     char* end = nullptr;
+    errno = 0;
     const long read = std::strtol(text.c_str(), &end, base);
     const int value = read > INT_MAX ? INT_MAX : read < INT_MIN ? INT_MIN : int(read);
     if (!text.empty() && !wholeText(text.c_str(), end))
         warn(tag, attributeOf(tag, name) + " is not a whole number: '" + text + "', read as " + std::to_string(value));
+    else if (value != read || (errno == ERANGE && (read == LONG_MAX || read == LONG_MIN)))
+        warn(tag, attributeOf(tag, name) + " is out of range: '" + text + "', read as " + std::to_string(value));
     return value;
 }
 

@@ -1,5 +1,6 @@
 // The demo system's set-up file in both directions and its playback keys, without a window.
 
+#include "am_archive.h"
 #include "am_test_files.h"
 #include "crv_corvista.h"
 #include "crv_platform.h"
@@ -18,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,6 +178,14 @@ TEST_F(SetupFileTest, TimeBarSettings) {
     EXPECT_EQ(demo.mOsdLocation, 2);
     EXPECT_FLOAT_EQ(demo.mOsdDelay, 1.5f);
     EXPECT_FALSE(demo.mDisplayConfigured);
+    // A delay that is no number of seconds a float holds, or below 0, is refused with its line.
+    for (const char* delay : {"nan", "1e308", "1e39", "-1"}) {
+        write("setup.xml", std::string("<demo>\n<osd show=\"on\" delay=\"") + delay + "\"/></demo>");
+        Corvista bad;
+        EXPECT_EQ(errorOf(bad), std::string("[Corvista] Bad time bar delay '") + delay +
+                                    "' in 'setup.xml', line 2: the delay must be a finite number of seconds, 0 or "
+                                    "more (at most about 3.4e38, as a float holds it)");
+    }
 }
 
 TEST_F(SetupFileTest, AnotherRootIsAnErrorAndConfiguresNothing) {
@@ -437,6 +448,7 @@ TEST_F(SetupFileTest, ASecondStopRequestWhileTheSettingsAreWrittenLeavesNoTempor
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        std::signal(SIGINT, SIG_DFL); // as a test runner in the background may leave it ignored
         norvane::corvista::platform::closeOnStopSignals();
         std::signal(SIGXFSZ, stopTwice);
         const rlimit limit{1 << 16, 1 << 16};
@@ -454,6 +466,82 @@ TEST_F(SetupFileTest, ASecondStopRequestWhileTheSettingsAreWrittenLeavesNoTempor
     EXPECT_TRUE(read("setup.local.xml") == local);
     for (const auto& entry : std::filesystem::directory_iterator("."))
         EXPECT_EQ(entry.path().filename().string().rfind(".halcyra.", 0), std::string::npos) << entry.path();
+}
+
+// More writers at once than a table of 64 could note (a dump has one for every core but one), and a
+// second request the moment one of them gives a hidden file its name: whatever the timing, none is
+// left. Both ways of writing are tried: through a file without a name, and through a named one, as
+// on file systems that refuse the first.
+TEST_F(SetupFileTest, ASecondStopRequestLeavesNoTemporaryFileOfAnyWriter) {
+    constexpr int kWriters = 100;
+    constexpr int kRuns = 10;
+    std::filesystem::create_directory("out");
+    int runsLeavingFiles = 0;
+    for (const bool unnamed : {true, false}) {
+        for (int run = 0; run < kRuns; ++run) {
+            const int watch = inotify_init1(IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(inotify_add_watch(watch, "out", IN_CREATE), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                std::signal(SIGINT, SIG_DFL); // as a test runner in the background may leave it ignored
+                norvane::corvista::platform::closeOnStopSignals();
+                norvane::am::useUnnamedTemporaryFiles(unnamed);
+                std::vector<std::thread> writers;
+                for (int writer = 0; writer < kWriters; ++writer)
+                    writers.emplace_back([writer] {
+                        norvane::am::ArchiveDirectory folder("out");
+                        // Each writes until a write fails, as a dump does.
+                        for (std::string cause; cause.empty();) {
+                            const int size = 1 << 14;
+                            char* bytes = static_cast<char*>(std::calloc(size, 1));
+                            cause = folder.store(
+                                new norvane::am::FileData("f" + std::to_string(writer), bytes, size));
+                        }
+                    });
+                for (std::thread& writer : writers) writer.join(); // until the process ends
+                _exit(1);
+            }
+            // Once every writer is busy (later in each run), the requests follow a name at once.
+            const int before = 2 * kWriters + 37 * run;
+            int names = 0;
+            alignas(inotify_event) char events[1 << 16];
+            while (names <= before) {
+                pollfd ready{watch, POLLIN, 0};
+                if (poll(&ready, 1, 60000) != 1) {
+                    kill(child, SIGKILL);
+                    waitpid(child, nullptr, 0);
+                    FAIL() << "The writers stopped after " << names << " names";
+                }
+                const ssize_t got = ::read(watch, events, sizeof(events));
+                ASSERT_GT(got, 0);
+                for (const char* at = events; at < events + got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(at);
+                    if (event->len && std::string(event->name).rfind(".halcyra.", 0) == 0) ++names;
+                    at += sizeof(inotify_event) + event->len;
+                }
+            }
+            kill(child, SIGINT);
+            kill(child, SIGTERM);
+            close(watch);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            // Whichever of the two the process takes first, the other is the second request.
+            EXPECT_TRUE(WIFEXITED(status) &&
+                        (WEXITSTATUS(status) == 128 + SIGTERM || WEXITSTATUS(status) == 128 + SIGINT))
+                << status;
+            int left = 0;
+            for (const auto& entry : std::filesystem::directory_iterator("out"))
+                if (entry.path().filename().string().rfind(".halcyra.", 0) == 0) {
+                    ++left;
+                    std::filesystem::remove(entry.path());
+                }
+            runsLeavingFiles += left > 0;
+            EXPECT_EQ(left, 0) << (unnamed ? "unnamed" : "named") << " files, run " << run;
+        }
+    }
+    EXPECT_EQ(runsLeavingFiles, 0) << "of " << 2 * kRuns << " runs";
 }
 
 TEST_F(SetupFileTest, EachSettingIsWrittenWhereTheReaderTakesItFrom) {

@@ -81,10 +81,16 @@ private:
     std::map<std::string, Entry> mEntries; // by the looked-up form of the stored name
 };
 
-// Removes the temporary files that writes into directory archives hold open at this moment, so
-// that a process ended in the middle of a write (with _exit) leaves no hidden file behind; the
-// files the writes would have replaced stay as they were. Async-signal-safe: for a signal handler.
+// For a process about to end in the middle of writes (with _exit): removes the hidden files that
+// writes into directory archives have named at this moment, after waiting (a few seconds at most)
+// for the writes giving one its name now, so that none is left behind however many writers run;
+// the files the writes would have replaced stay as they were. Writes into directory archives fail
+// from then on ("the program is ending"). Async-signal-safe: for a signal handler, on any thread.
 void removeUnfinishedFiles() noexcept;
+
+// Whether writes into directory archives write a file without a name first (true, the default, on
+// file systems that have them), or a named one from the start, as on file systems that do not.
+void useUnnamedTemporaryFiles(bool use) noexcept;
 
 } // namespace am
 } // namespace norvane

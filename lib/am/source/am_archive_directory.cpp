@@ -4,10 +4,14 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -94,103 +98,229 @@ uint64_t randomBits() {
            (static_cast<uint64_t>(::gettid()) << 40);
 }
 
-// A temporary file in folder under a short name of its own (".halcyra." and 8 letters or digits),
-// so it fits wherever the target's name fits. It is created exclusively, so writers on other
-// threads or in other processes never share one, and with mode 0666 less the umask, as any new file.
-int openTemporary(const std::string& folder, std::string& tempPath) {
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        uint64_t bits = randomBits();
-        char name[] = ".halcyra.xxxxxxxx";
-        for (char* p = name + 9; *p; ++p, bits /= 36) *p = digits[bits % 36];
-        tempPath = folder + name;
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-std::string errorText(int error) { return std::generic_category().message(error); }
-
-// The temporary files being written now, for removeUnfinishedFiles. A slot is free, being filled
-// in, naming a file being written, or taken by the remover; only lock-free atomics change it, so a
-// signal handler can read it on any thread.
-enum SlotState : int { kFree, kFilling, kWriting, kRemoving };
+// A file being written may not be left behind under another name than its target's, even by a
+// process ended mid-write (with _exit, by a second stop request). It is written without a name where
+// the file system allows that, so it has a hidden name only from the moment it is written until it
+// is renamed over its target; elsewhere it has one from its creation. Either name is noted here
+// before the file gets it, for removeUnfinishedFiles.
+//
+// A slot is free, being filled in, noting a name, or taken by the remover; only lock-free atomics
+// change it, so a signal handler can read it on any thread. A writer waits for a free slot while all
+// are taken: the table bounds how many hidden names exist at once, never how many writers there are.
+enum SlotState : int { kFree, kFilling, kNamed, kRemoving };
 struct UnfinishedFile {
     std::atomic<int> state{kFree};
     char path[PATH_MAX];
 };
-static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the slots");
-UnfinishedFile gUnfinished[64]; // more writers at once than this go unnoted
+UnfinishedFile gUnfinished[64];
 
-// Notes a temporary file for as long as it lives.
-class UnfinishedFileNote {
+// How many writers are giving a file its hidden name right now, and in the top bit whether the
+// process is ending: then no writer gives one any more, and the remover waits out those that are.
+constexpr unsigned kEnding = 1u << 31;
+std::atomic<unsigned> gNaming{0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free,
+              "a signal handler reads the slots and the naming count");
+
+std::atomic<bool> gUnnamedFiles{true};
+
+bool ending() { return (gNaming.load() & kEnding) != 0; }
+
+void pauseBriefly() {
+    const struct timespec pause {0, 100000};
+    ::nanosleep(&pause, nullptr); // async-signal-safe
+}
+
+// The hidden name of one file being written, in a slot of its own from before the file gets it until
+// the writer has renamed or removed the file.
+class TemporaryName {
 public:
-    explicit UnfinishedFileNote(const std::string& path) {
-        if (path.size() >= PATH_MAX) return;
-        for (UnfinishedFile& slot : gUnfinished) {
-            int expected = kFree;
-            if (!slot.state.compare_exchange_strong(expected, kFilling)) continue;
-            path.copy(slot.path, path.size());
-            slot.path[path.size()] = '\0';
-            slot.state.store(kWriting);
-            mSlot = &slot;
-            return;
-        }
-    }
-    ~UnfinishedFileNote() {
-        int expected = kWriting;
+    TemporaryName() = default;
+    ~TemporaryName() {
+        if (!mSlot) return;
         // Taken by the remover, the slot stays taken: the process is ending.
-        if (mSlot) mSlot->state.compare_exchange_strong(expected, kFree);
+        int expected = kNamed;
+        if (!mSlot->state.compare_exchange_strong(expected, kFree) && expected == kFilling)
+            mSlot->state.store(kFree);
     }
-    UnfinishedFileNote(const UnfinishedFileNote&) = delete;
-    UnfinishedFileNote& operator=(const UnfinishedFileNote&) = delete;
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+
+    // Gives a file in folder a fresh hidden name (".halcyra." and 8 letters or digits, so it fits
+    // wherever the target's name fits): create(name) makes the file under that name, true when it
+    // did, else false with errno set; a name taken already (EEXIST) is tried again with another.
+    // False with errno set when no name was given: ECANCELED once the process is ending.
+    template <class Create> bool give(const std::string& folder, Create create) {
+        static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+        if (folder.size() + 18 > PATH_MAX) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        if (!mSlot && !reserve()) return false;
+        // Once the remover has taken the slot, it reads the name there.
+        if (mSlot->state.load() != kFilling) {
+            errno = ECANCELED;
+            return false;
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            uint64_t bits = randomBits();
+            char name[] = ".halcyra.xxxxxxxx";
+            for (char* p = name + 9; *p; ++p, bits /= 36) *p = digits[bits % 36];
+            folder.copy(mSlot->path, folder.size());
+            std::memcpy(mSlot->path + folder.size(), name, sizeof(name));
+            // The name is given in a section that a stop signal never interrupts on this thread (its
+            // handler waits for the section to end) and that no writer enters once the process is ending.
+            sigset_t stops, before;
+            sigemptyset(&stops);
+            for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, number);
+            pthread_sigmask(SIG_BLOCK, &stops, &before);
+            unsigned naming = gNaming.load();
+            while (!(naming & kEnding) && !gNaming.compare_exchange_weak(naming, naming + 1)) {
+            }
+            bool named = false;
+            int error = ECANCELED;
+            if (!(naming & kEnding)) {
+                mSlot->state.store(kNamed);
+                named = create(mSlot->path);
+                error = errno;
+                int expected = kNamed;
+                if (!named && !mSlot->state.compare_exchange_strong(expected, kFilling)) error = ECANCELED;
+                gNaming.fetch_sub(1);
+            }
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
+            if (named) return true;
+            errno = error;
+            if (error != EEXIST) return false;
+        }
+        return false;
+    }
+
+    // The name given; valid after give returned true.
+    const char* path() const { return mSlot->path; }
 
 private:
+    // Takes a free slot, waiting while all are taken; false (ECANCELED) once the process is ending.
+    bool reserve() {
+        for (;;) {
+            for (UnfinishedFile& slot : gUnfinished) {
+                int expected = kFree;
+                if (!slot.state.compare_exchange_strong(expected, kFilling)) continue;
+                mSlot = &slot;
+                return true;
+            }
+            if (ending()) {
+                errno = ECANCELED;
+                return false;
+            }
+            pauseBriefly();
+        }
+    }
+
     UnfinishedFile* mSlot = nullptr;
 };
+
+// A new file without a name in folder, for writing, with mode 0666 less the umask, as any new file;
+// -1 with errno set where it cannot be made, or where the file system has no such files.
+int openUnnamed(const std::string& folder, const std::string& target) {
+    const char* directory = folder.empty() ? "." : folder.c_str();
+    int fd = ::open(directory, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ENOENT && createDirectories(target))
+        fd = ::open(directory, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    return fd;
+}
+
+// Gives the file without a name that fd holds the name path.
+bool linkUnnamed(int fd, const char* path) {
+    char opened[32];
+    std::snprintf(opened, sizeof(opened), "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, opened, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != ENOENT) return false;
+    // Without /proc: the descriptor itself, where the kernel permits it.
+    return ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0;
+}
+
+// A new file in folder under a hidden name, for writing. It is created exclusively, so writers on
+// other threads or in other processes never share one, and with mode 0666 less the umask.
+int openNamed(TemporaryName& temporary, const std::string& folder, const std::string& target) {
+    int fd = -1;
+    const auto create = [&fd](const char* path) {
+        fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd >= 0;
+    };
+    if (temporary.give(folder, create)) return fd;
+    if (errno != ENOENT || !createDirectories(target)) return -1;
+    return temporary.give(folder, create) ? fd : -1;
+}
+
+std::string errorText(int error) {
+    if (error == ECANCELED) return "the program is ending";
+    return std::generic_category().message(error);
+}
 
 // Stores size bytes as the file at path; returns "" or the cause of the failure. The bytes go into
 // a temporary file in the target's folder, renamed over the target: the target is replaced whole,
 // keeping its permission bits, or left as it was.
 std::string replaceFile(const std::string& path, const char* bytes, size_t size) {
+    if (ending()) return errorText(ECANCELED);
     std::string target = path;
     if (!followLinks(target)) return errorText(errno);
     struct stat old;
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (replacing && !writableByUser(target, old)) return "the file is read-only";
     const std::string folder = folderOf(target);
-    std::string tempPath;
-    int fd = openTemporary(folder, tempPath);
-    if (fd < 0) {
-        if (!createDirectories(target)) return errorText(errno);
-        fd = openTemporary(folder, tempPath);
+    TemporaryName temporary;
+    // Where a file without a name cannot be made or named, a named one is written instead.
+    for (bool unnamed = gUnnamedFiles.load();; unnamed = false) {
+        const int fd = unnamed ? openUnnamed(folder, target) : openNamed(temporary, folder, target);
+        if (fd < 0 && unnamed) continue;
         if (fd < 0) return errorText(errno);
+        bool ok = writeAll(fd, bytes, size) && (!replacing || ::fchmod(fd, old.st_mode & 0777) == 0);
+        int error = ok ? 0 : errno;
+        bool named = !unnamed;
+        if (ok && unnamed) {
+            named = temporary.give(folder, [fd](const char* name) { return linkUnnamed(fd, name); });
+            if (!named) {
+                ok = false;
+                error = errno;
+                if (error != ECANCELED) {
+                    ::close(fd);
+                    continue;
+                }
+            }
+        }
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            error = errno;
+        }
+        if (ok && ::rename(temporary.path(), target.c_str()) != 0) {
+            ok = false;
+            error = errno;
+        }
+        if (ok) return std::string();
+        if (named) ::unlink(temporary.path());
+        return errorText(error);
     }
-    const UnfinishedFileNote unfinished(tempPath);
-    bool ok = writeAll(fd, bytes, size) && (!replacing || ::fchmod(fd, old.st_mode & 0777) == 0);
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(tempPath.c_str(), target.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (ok) return std::string();
-    ::unlink(tempPath.c_str());
-    return errorText(error);
 }
 
 } // namespace
 
 void removeUnfinishedFiles() noexcept {
+    // Only async-signal-safe calls. The writers giving a name now end that in a moment; a few
+    // seconds bound the wait all the same.
+    gNaming.fetch_or(kEnding);
+    const auto nanoseconds = [] {
+        struct timespec now;
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    };
+    const long long start = nanoseconds();
+    while ((gNaming.load() & ~kEnding) != 0 && nanoseconds() - start < 5000000000LL) pauseBriefly();
     for (UnfinishedFile& slot : gUnfinished) {
-        int expected = kWriting;
-        if (slot.state.compare_exchange_strong(expected, kRemoving)) ::unlink(slot.path); // async-signal-safe
+        int expected = kNamed;
+        if (slot.state.compare_exchange_strong(expected, kRemoving)) ::unlink(slot.path);
     }
 }
+
+void useUnnamedTemporaryFiles(bool use) noexcept { gUnnamedFiles.store(use); }
 
 ArchiveBase::~ArchiveBase() = default;
 

@@ -47,7 +47,8 @@ bool sentByKernel(const siginfo_t* info) {
 // the program by other ways: a launcher such as `timeout` relays its own copy of a Ctrl+C, and a
 // shell sends its jobs a hang-up besides the terminal's own. Only the kernel's own twice (Ctrl+C
 // typed again) is a second request. A second request, another stop signal or the same one later
-// ends the closing process at once, leaving no half-written file behind.
+// ends the closing process at once, leaving no half-written file behind: only writers that are
+// giving a file its hidden name at this moment finish that first, and no writer gives one after.
 extern "C" void onStopSignal(int number, siginfo_t* info, void*) {
     const bool kernel = sentByKernel(info);
     const long long now = monotonicNanoseconds();

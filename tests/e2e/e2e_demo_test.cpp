@@ -388,6 +388,8 @@ TEST(DumpResizeTest, EveryFrameKeepsTheSizeOfTheFirst) {
     {
         OwnDisplay own;
         ASSERT_TRUE(own.server.started()) << "Xvfb did not start";
+        ASSERT_TRUE(xtest::installed("openbox"))
+            << "openbox is missing: scripts/install-deps.sh installs it (apt-get install openbox)";
         const pid_t openbox = xtest::startInBackground("openbox --sm-disable >/dev/null 2>&1");
         ASSERT_TRUE(own.managed()) << "openbox did not start";
         EXPECT_FALSE(dumpResized("e2e-dump-resize-openbox", xdotool)) << "openbox did not keep the size";

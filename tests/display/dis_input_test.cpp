@@ -525,18 +525,13 @@ TEST_F(DisplayTest, RealKeysFromTheWindowSystemArriveTranslated) {
 // Latin letters it keeps its US place. A key held while the layout changes is released with the
 // code it was pressed with.
 TEST_F(DisplayTest, PrintableKeysAreTheCharactersOfTheKeyboardLayout) {
-    xtest::OwnXServer server;
+    xtest::OwnDefaultXServer own;
+    const xtest::OwnXServer& server = own.server;
     ASSERT_TRUE(server.started()) << "Xvfb did not start";
-    const std::string common = getenv("DISPLAY") ? getenv("DISPLAY") : "";
-    setenv("DISPLAY", server.name().c_str(), 1);
-    struct Restore {
+    struct CloseFirst { // the window goes before its X server
         std::unique_ptr<DisplayGL>& display;
-        const std::string& common;
-        ~Restore() {
-            display.reset();
-            common.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", common.c_str(), 1);
-        }
-    } restore{display, common};
+        ~CloseFirst() { display.reset(); }
+    } closeFirst{display};
     const std::string id = openFindable(display, "display layout test");
     ASSERT_FALSE(id.empty()) << "window not found";
     Recorder listener("l", &log, display.get());

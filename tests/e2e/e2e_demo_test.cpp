@@ -273,12 +273,7 @@ struct ClearDump {
 };
 
 // The X server of the test's own is the program's and xdotool's while the object lives.
-struct OwnDisplay {
-    OwnDisplay() {
-        if (const char* common = getenv("DISPLAY")) commonDisplay = common;
-        if (server.started()) setenv("DISPLAY", server.name().c_str(), 1);
-    }
-    ~OwnDisplay() { commonDisplay.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", commonDisplay.c_str(), 1); }
+struct OwnDisplay : xtest::OwnDefaultXServer {
     // Waits, a generous while at most, until a window manager runs there: a client redirects the
     // requests of the root window's children.
     bool managed() const {
@@ -293,8 +288,6 @@ struct OwnDisplay {
         if (x) XCloseDisplay(x);
         return is;
     }
-    xtest::OwnXServer server;
-    std::string commonDisplay;
 };
 
 // A window manager that keeps no window within its limits, as a tiling one keeps a window it tiles

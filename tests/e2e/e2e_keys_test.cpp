@@ -86,6 +86,15 @@ void makeMusic(const e2e::TempDir& dir, double seconds) {
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
+// A demo of that many seconds of music, its set-up in both files, with the music tag given.
+void writeMusicDemo(const e2e::TempDir& dir, const std::string& title, double seconds,
+                    const std::string& music = "\t<music filename=\"m.ogg\"/>\n") {
+    makeMusic(dir, seconds);
+    dir.write("setup.xml", setupXml(title, music));
+    dir.write("setup.local.xml", setupXml(title, music));
+    dir.write("s.xml", kScript);
+}
+
 TEST(PlaybackKeys, SpacePausesAndResumesWithoutAJump) {
     e2e::TempDir dir;
     dir.write("setup.xml", setupXml("e2e-keys-space", kNoSound));
@@ -133,10 +142,7 @@ TEST(PlaybackKeys, ArrowsSeekByFiveSecondsNotBeforeZero) {
 
 TEST(PlaybackKeys, RightArrowStopsAtTheMusicEndWhichEndsTheDemoNormally) {
     e2e::TempDir dir;
-    makeMusic(dir, 12);
-    dir.write("setup.xml", setupXml("e2e-keys-end", "\t<music filename=\"m.ogg\"/>\n"));
-    dir.write("setup.local.xml", setupXml("e2e-keys-end", "\t<music filename=\"m.ogg\"/>\n"));
-    dir.write("s.xml", kScript);
+    writeMusicDemo(dir, "e2e-keys-end", 12);
     Demo demo(dir, "e2e-keys-end");
     ASSERT_TRUE(demo.hasWindow());
     // Paused, the clock stands still: the seeks move it by exactly 5 s each (to the music's frame).
@@ -274,11 +280,7 @@ TEST(PlaybackKeys, AltTClearsTheMarkAndSeeksToZero) {
 
 TEST(PlaybackKeys, MuteAndTimeBarSettingsAreWrittenBack) {
     e2e::TempDir dir;
-    makeMusic(dir, 20);
-    const std::string music = "\t<music filename=\"m.ogg\"/>\n";
-    dir.write("setup.xml", setupXml("e2e-keys-mute", music));
-    dir.write("setup.local.xml", setupXml("e2e-keys-mute", music));
-    dir.write("s.xml", kScript);
+    writeMusicDemo(dir, "e2e-keys-mute", 20);
     Demo demo(dir, "e2e-keys-mute");
     ASSERT_TRUE(demo.hasWindow());
     // O shows the bar (top), O again within the delay moves it: middle, bottom. Paused, the clock
@@ -297,11 +299,7 @@ TEST(PlaybackKeys, MuteAndTimeBarSettingsAreWrittenBack) {
 
 TEST(PlaybackKeys, SoundOffForWantOfADeviceIsNotWrittenBack) {
     e2e::TempDir dir;
-    makeMusic(dir, 5);
-    const std::string music = "\t<music filename=\"m.ogg\" mute=\"off\"/>\n";
-    dir.write("setup.xml", setupXml("e2e-keys-nodevice", music));
-    dir.write("setup.local.xml", setupXml("e2e-keys-nodevice", music));
-    dir.write("s.xml", kScript);
+    writeMusicDemo(dir, "e2e-keys-nodevice", 5, "\t<music filename=\"m.ogg\" mute=\"off\"/>\n");
     Demo demo(dir, "e2e-keys-nodevice", {"ALSOFT_DRIVERS=no-such-driver"});
     ASSERT_TRUE(demo.hasWindow());
     EXPECT_GE(demo.clock(), 0.0); // plays on the clock alone
@@ -349,24 +347,14 @@ TEST(PlaybackKeys, OnlySetupXmlIsLeftUntouched) {
 // while the program runs, on an X server of the test's own (it would reach the tests beside it on
 // the common one).
 TEST(PlaybackKeys, AreTheLettersOnTheKeysOfTheKeyboardLayout) {
-    xtest::OwnXServer server;
+    xtest::OwnDefaultXServer own; // the program's and xdotool's
+    const xtest::OwnXServer& server = own.server;
     ASSERT_TRUE(server.started()) << "Xvfb did not start";
-    const char* common = getenv("DISPLAY");
-    const std::string commonDisplay = common ? common : "";
-    setenv("DISPLAY", server.name().c_str(), 1); // the program's and xdotool's X server
-    struct Restore {
-        const std::string& display;
-        ~Restore() { display.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", display.c_str(), 1); }
-    } restore{commonDisplay};
     auto layout = [&](const std::string& name) {
         return std::system(("setxkbmap -display " + server.name() + " " + name).c_str()) == 0;
     };
     e2e::TempDir dir;
-    makeMusic(dir, 20);
-    const std::string music = "\t<music filename=\"m.ogg\"/>\n";
-    dir.write("setup.xml", setupXml("e2e-keys-layout", music));
-    dir.write("setup.local.xml", setupXml("e2e-keys-layout", music));
-    dir.write("s.xml", kScript);
+    writeMusicDemo(dir, "e2e-keys-layout", 20);
     Demo demo(dir, "e2e-keys-layout");
     ASSERT_TRUE(demo.hasWindow());
     ASSERT_TRUE(layout("fr"));

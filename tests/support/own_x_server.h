@@ -44,4 +44,22 @@ private:
     int mNumber = -1;
 };
 
+// An X server of the test's own that is the default one (DISPLAY), for the test and the programs it
+// starts, while the object lives; the common one is the default again after it.
+class OwnDefaultXServer {
+public:
+    OwnDefaultXServer() {
+        if (const char* common = getenv("DISPLAY")) mCommon = common;
+        if (server.started()) setenv("DISPLAY", server.name().c_str(), 1);
+    }
+    ~OwnDefaultXServer() { mCommon.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", mCommon.c_str(), 1); }
+    OwnDefaultXServer(const OwnDefaultXServer&) = delete;
+    OwnDefaultXServer& operator=(const OwnDefaultXServer&) = delete;
+
+    OwnXServer server;
+
+private:
+    std::string mCommon;
+};
+
 } // namespace xtest

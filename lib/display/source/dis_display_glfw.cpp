@@ -646,10 +646,11 @@ void Window::setSize(int width, int height) {
     State& s = *mState;
     if (s.window) {
         fillInWindowSize(width, height);
+        // The window library tells the window system a new size of a window that is not resizable as
+        // its smallest and largest.
         if (s.fixedWidth > 0) {
             s.fixedWidth = width;
             s.fixedHeight = height;
-            glfwSetWindowSizeLimits(s.window, width, height, width, height);
         }
         glfwSetWindowSize(s.window, width, height);
     }
@@ -677,13 +678,11 @@ bool Window::sizeBackPastLimits(int& width, int& height) {
 }
 
 void Window::setSizeLimits(int maxWidth, int maxHeight) {
-    State& s = *mState;
-    s.maxWidth = maxWidth;
-    s.maxHeight = maxHeight;
-    if (s.window && s.fixedWidth > 0) {
-        glfwSetWindowSizeLimits(s.window, s.fixedWidth, s.fixedHeight, s.fixedWidth, s.fixedHeight);
-    } else if (s.window) {
-        glfwSetWindowSizeLimits(s.window, GLFW_DONT_CARE, GLFW_DONT_CARE,
+    mState->maxWidth = maxWidth;
+    mState->maxHeight = maxHeight;
+    // The window library keeps a window that is not resizable at its own size, whatever the limits.
+    if (mState->window) {
+        glfwSetWindowSizeLimits(mState->window, GLFW_DONT_CARE, GLFW_DONT_CARE,
                                 maxWidth > 0 ? std::min(maxWidth, MaxWindowSide) : MaxWindowSide,
                                 maxHeight > 0 ? std::min(maxHeight, MaxWindowSide) : MaxWindowSide);
     }

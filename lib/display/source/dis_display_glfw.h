@@ -128,9 +128,9 @@ public:
     // program cannot fall between them and be undone.
     bool sizeBackPastLimits(int& width, int& height);
     // Tells the window system the largest size the window may be resized to, a side of at most
-    // MaxWindowSide and the given limit (0 or below: none); a window that is not resizable is told
-    // its own size as both its smallest and largest. A window manager follows it; without one, the
-    // event processing sizes a window resized past it back.
+    // MaxWindowSide and the given limit (0 or below: none); a window that is not resizable stays
+    // told its own size as both its smallest and largest. A window manager follows it; without one,
+    // the event processing sizes a window resized past it back.
     void setSizeLimits(int maxWidth, int maxHeight);
     // The size of the image GL draws into and reads from in this frame: where the event processing
     // held the size for GL (see pollEvents), the size GL took then, as it keeps that size until the

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -291,22 +292,25 @@ struct OwnDisplay : xtest::OwnDefaultXServer {
 };
 
 // A window manager that keeps no window within its limits, as a tiling one keeps a window it tiles
-// at its tile: it shows every window, grants none of their requests to resize, and resizes them
-// itself. Serves the X server DISPLAY names from a thread of its own.
+// at its tile: it shows every window (at the given size, where one is given), grants none of their
+// requests to resize, and resizes them itself. Serves the X server DISPLAY names from a thread of
+// its own.
 class TilingManager {
 public:
-    TilingManager() : mX(XOpenDisplay(nullptr)) {
+    explicit TilingManager(int width = 0, int height = 0) : mX(XOpenDisplay(nullptr)) {
         if (!mX) return;
         XSelectInput(mX, DefaultRootWindow(mX), SubstructureRedirectMask);
         XSync(mX, False);
-        mThread = std::thread([this] {
+        mThread = std::thread([this, width, height] {
             while (!mStop) {
                 {
                     std::lock_guard<std::mutex> lock(mMutex);
                     while (XPending(mX)) {
                         XEvent event;
                         XNextEvent(mX, &event);
-                        if (event.type == MapRequest) XMapWindow(mX, event.xmaprequest.window);
+                        if (event.type != MapRequest) continue;
+                        if (width > 0) XResizeWindow(mX, event.xmaprequest.window, width, height);
+                        XMapWindow(mX, event.xmaprequest.window);
                     }
                     XFlush(mX);
                 }
@@ -332,68 +336,75 @@ private:
     std::thread mThread;
 };
 
-// A dump at 64 x 48 whose window is resized to 100 x 70 once frames are on disk, then ended with Q
-// where it goes on: whatever the window manager, every frame on disk is at 64 x 48, numbered
-// without a gap. Where the window could not keep that size, the dump stopped at the first frame of
-// the other size, saying so, with status 1. Whether it stopped so.
-bool dumpResized(const std::string& title, const std::function<void(const std::string& window)>& resize) {
-    SCOPED_TRACE(title);
-    ClearDump dump(title, "600");
-    EXPECT_TRUE(dump.window.found());
-    if (!dump.window.found()) return false;
-    for (int i = 0; i < 6000 && !dump.dir.exists(frameName(5)); ++i) e2e::sleepSeconds(0.01);
-    resize(dump.window.id());
-    // Frames drawn well after the resize, or the end of the run.
-    const int after = countFrames(dump.dir) + 30;
-    for (int i = 0; i < 6000 && dump.process.running() && !dump.dir.exists(frameName(after)); ++i)
-        e2e::sleepSeconds(0.01);
-    const bool stopped = !dump.process.running();
-    int frames = -1;
-    if (stopped) {
-        EXPECT_TRUE(dump.process.wait(60));
-        EXPECT_EQ(dump.process.status(), 1);
-        const std::string out = dump.process.out();
-        EXPECT_NE(out.find("The window was resized from 64x48 to 100x70 while dumping: the frames of one video "
-                           "keep one size"),
-                  std::string::npos)
-            << out;
-        frames = countFrames(dump.dir);
-        EXPECT_NE(out.find("Dump stopped: " + std::to_string(frames) + " frames on disk, 0 lost"), std::string::npos)
-            << out;
-    } else {
-        frames = dump.escape("q");
-    }
-    EXPECT_GT(frames, 5);
-    EXPECT_EQ(countFrames(dump.dir), frames);
-    EXPECT_EQ(e2e::shell("ls " + dump.dir.file("frames") + " | wc -l"), std::to_string(frames) + "\n");
-    int otherSize = 0;
-    while (otherSize < frames && frameSize(dump.dir, otherSize) == std::make_pair(64, 48)) ++otherSize;
-    EXPECT_EQ(otherSize, frames) << "the first frame of another size";
-    return stopped;
+// The sample demo from 40 s to 42 s (clouds, and the render targets of "waxon" drawn into it),
+// dumped at 96 x 54 and 30 frames per second: 60 frames.
+std::string writeStretchDump(const e2e::TempDir& dir, const std::string& title, bool fullscreen) {
+    std::ifstream in(HALCYRA_DEMO_DIR "/timeline.xml", std::ios::binary);
+    std::string timeline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t open = timeline.find("<script>"), close = timeline.rfind("</script>");
+    dir.write("cut.xml", "<script><effect start=\"0\" end=\"42\">" + timeline.substr(open + 8, close - open - 8) +
+                             "</effect></script>\n");
+    dir.write("setup.xml", "<?xml version=\"1.0\"?>\n<demo>\n\t<time start=\"40\"/>\n\t<archive path=\"" HALCYRA_DEMO_DIR
+                           "\"/>\n\t<display width=\"96\" height=\"54\" fullscreen=\"" +
+                               std::string(fullscreen ? "on" : "off") + "\" title=\"" + title +
+                               "\"/>\n\t<script filename=\"cut.xml\"/>\n" + kDumpAt30 + "</demo>\n");
+    return dir.path();
 }
 
-// A video keeps one size, however the window is resized while dumping (it used to take the new size
-// from that frame on). Without a window manager the window is sized back; openbox keeps it at its
-// size, told as its smallest and largest; where a manager resizes it regardless, the dump stops.
-TEST(DumpResizeTest, EveryFrameKeepsTheSizeOfTheFirst) {
-    auto xdotool = [](const std::string& window) { e2e::shell("xdotool windowsize " + window + " 100 70"); };
-    dumpResized("e2e-dump-resize", xdotool); // it may reach its end or stop: either keeps one size
+// Runs the dump to its end; during it, once its window shows, during() (the window's id, pausing the
+// dump around it with Space). Every frame is at 96 x 54, and equal byte for byte to the reference's
+// where one is given.
+void dumpStretch(const e2e::TempDir& dir, const std::string& title, bool fullscreen,
+                 const std::function<void(e2e::Window& window)>& during, const e2e::TempDir* reference) {
+    SCOPED_TRACE(title);
+    e2e::Process process(kProgram, writeStretchDump(dir, title, fullscreen));
+    if (during) {
+        e2e::Window window(process, title);
+        ASSERT_TRUE(window.found());
+        // Space goes into the window's queue while the effects set up: the dump pauses at its start.
+        ASSERT_GT(window.keys("space"), 0.0) << process.out();
+        during(window);
+        ASSERT_GT(window.keys("space"), 0.0) << process.out();
+    }
+    ASSERT_TRUE(process.wait(300)) << "the dump did not end";
+    EXPECT_EQ(process.status(), 0) << process.out() << process.err();
+    EXPECT_NE(process.out().find("Dump ended: 60 frames on disk, 0 lost"), std::string::npos) << process.out();
+    ASSERT_EQ(countFrames(dir), 60);
+    for (int n = 0; n < 60; ++n) {
+        EXPECT_EQ(frameSize(dir, n), std::make_pair(96, 54)) << frameName(n);
+        if (reference) {
+            EXPECT_TRUE(dir.read(frameName(n)) == reference->read(frameName(n))) << frameName(n);
+        }
+    }
+}
+
+// A video's frames have the set-up's size and the same picture whatever the window manager does with
+// the window: one that gives it another size from the start and again in the middle of the dump (as
+// a tiling one does), or full screen (the frames were 0, then of the screen's size). The frames are
+// drawn into an image of their own, which the window shows scaled.
+TEST(DumpSizeTest, FramesHaveTheSetUpsSizeAndPictureWhateverTheWindowManagerDoes) {
+    e2e::TempDir reference;
+    dumpStretch(reference, "e2e-dump-size", false, nullptr, nullptr);
     {
         OwnDisplay own;
         ASSERT_TRUE(own.server.started()) << "Xvfb did not start";
-        ASSERT_TRUE(xtest::installed("openbox"))
-            << "openbox is missing: scripts/install-deps.sh installs it (apt-get install openbox)";
-        const pid_t openbox = xtest::startInBackground("openbox --sm-disable >/dev/null 2>&1");
-        ASSERT_TRUE(own.managed()) << "openbox did not start";
-        EXPECT_FALSE(dumpResized("e2e-dump-resize-openbox", xdotool)) << "openbox did not keep the size";
-        kill(openbox, SIGKILL);
+        TilingManager manager(150, 100);
+        ASSERT_TRUE(own.managed());
+        e2e::TempDir tiled;
+        dumpStretch(tiled, "e2e-dump-size-tiled", false, [&](e2e::Window& window) {
+            manager.resize(window.id(), 200, 60);
+            window.clock(); // a frame drawn at that size
+        }, &reference);
     }
     OwnDisplay own;
     ASSERT_TRUE(own.server.started()) << "Xvfb did not start";
-    TilingManager manager;
-    ASSERT_TRUE(own.managed());
-    EXPECT_TRUE(dumpResized("e2e-dump-resize-tiled",
-                            [&](const std::string& window) { manager.resize(window, 100, 70); }));
+    ASSERT_TRUE(xtest::installed("openbox"))
+        << "openbox is missing: scripts/install-deps.sh installs it (apt-get install openbox)";
+    const pid_t openbox = xtest::startInBackground("openbox --sm-disable >/dev/null 2>&1");
+    ASSERT_TRUE(own.managed()) << "openbox did not start";
+    e2e::TempDir fullscreen;
+    dumpStretch(fullscreen, "e2e-dump-size-fullscreen", true, [](e2e::Window& window) { window.clock(); }, &reference);
+    kill(openbox, SIGKILL);
 }
 
 // Frame n of a dump from a start mark shows the demo at the float nearest to the mark + n / rate,

@@ -61,8 +61,7 @@ public:
     // Control events of a set-up window: "button_run" closes the display, "button_exit" too.
     virtual void onControlEvent(const std::string& sourceName, int code);
 
-    // A frame of the dump could not be written, or the window could not keep the dump's size, which
-    // stopped it: the run has failed.
+    // A frame of the dump could not be written, which stopped it: the run has failed.
     bool dumpFailed() const { return mDumpFailed; }
 
     // The file the settings were read from ("setup.local.xml" or "setup.xml").
@@ -181,7 +180,6 @@ private:
     DumpProgress mDumpProgress;
     bool mDumpEnded = false;
     bool mDumpFailed = false;
-    bool mDumpResized = false; // the window lost the dump's size, which stopped the dump
     bool mSeekOffSaid = false; // the log said once why seeking is off while dumping
     bool mSettingsSaved = false;
     bool mStartRefused = false; // run refused to start: the set-up files stay as they were

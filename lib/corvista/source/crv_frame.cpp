@@ -153,8 +153,10 @@ void Corvista::openDisplay(int width, int height, bool fullscreen, const std::st
     mode.width = width;
     mode.height = height;
     mode.fullscreen = fullscreen;
-    // A video keeps one size: while dumping, the window keeps the size it opened with.
-    mode.resizable = !mDumper;
+    mode.resizable = true;
+    // A video keeps one size, the set-up's: while dumping, the frames are drawn into an image of that
+    // size, whatever the window manager does with the window.
+    mode.fixedFrame = mDumper != nullptr;
     mWindowAskedFor = true;
     try {
         mDisplay = new display::DisplayGL(mode);
@@ -169,7 +171,7 @@ void Corvista::openDisplay(int width, int height, bool fullscreen, const std::st
     } else {
         mDisplay->setMode(4, mDumpRate);
         if (mGrabImage.empty()) {
-            // The window's real size: full screen and missing sizes differ from the set-up's numbers.
+            // The set-up's size, with a missing side filled in.
             mGrabImage.reset(new am::ImageObject(mDisplay->getWidth(), mDisplay->getHeight()));
             mDumper->setImage(mGrabImage);
         }
@@ -303,22 +305,6 @@ void Corvista::onFrame() {
 }
 
 void Corvista::dumpFrame() {
-    if (mDumpResized) return;
-    // The frames of one video keep the size of the first: the display keeps it (its window is not
-    // resizable), and so does the window wherever the program can make it. Where it could not (a
-    // window manager that ignores the window's limits), this frame is not written and the dump
-    // stops, with the frames before it an unbroken run.
-    const int width = mGrabImage->getWidth(), height = mGrabImage->getHeight();
-    int drawnWidth = 0, drawnHeight = 0;
-    mDisplay->getFramebufferSize(drawnWidth, drawnHeight);
-    if (drawnWidth != width || drawnHeight != height) {
-        NVN_LOG("error", "app",
-                "The window was resized from %dx%d to %dx%d while dumping: the frames of one video keep one size",
-                width, height, drawnWidth, drawnHeight);
-        mDumpResized = true;
-        mDisplay->requestClose();
-        return;
-    }
     mDisplay->grabScreen(mGrabImage);
     mDumper->writeFrame();
     // The first frame that cannot be written stops the dump, as Escape would.
@@ -335,7 +321,7 @@ void Corvista::endDump(bool byError) {
     if (!frames || mDumpEnded) return;
     mDumpEnded = true;
     frames->end();
-    mDumpFailed = frames->failed() || mDumpResized;
+    mDumpFailed = frames->failed();
     const int onDisk = frames->framesOnDisk();
     const int lost = frames->framesLost();
     const char* const plural = onDisk == 1 ? "" : "s";

@@ -20,6 +20,7 @@ namespace display {
 
 class VBO;
 class IBO;
+class FixedFrame;
 namespace glfw {
 class Window;
 }
@@ -34,6 +35,10 @@ struct WindowMode {
     // A resizable window's display takes the window's size; one that is not keeps its size, and so
     // does its window where the window system lets the program keep it (see DisplayGL::open).
     bool resizable = false;
+    // Every frame is drawn at width x height into an image of the display's own, whatever size the
+    // window gets (a window manager's tiling or full screen, a resize), and read from there; the
+    // window shows it scaled to fit with its shape kept. The display keeps that size. For a video.
+    bool fixedFrame = false;
 };
 
 // Pacing modes of the frame loop (setMode).
@@ -84,7 +89,8 @@ public:
     void setDirty(bool value) { mRedraw = value; }
     bool isDirty() const { return mRedraw; }
 
-    // Reads the frame buffer into a writable image of the window's size, top row first, alpha 255.
+    // Reads the frame buffer (a fixed frame: that frame) into a writable image of the display's size,
+    // top row first, alpha 255.
     void grabScreen(am::Image& image);
 
     // Listeners are not owned.
@@ -184,6 +190,10 @@ private:
     void notifyFrame();
 
     void beginFrame();
+    // A fixed frame is copied into the window, which the rest of the frame then draws into.
+    void showFixedFrame();
+    // A pointer position in the window's pixels as a position in the fixed frame's.
+    void toFramePixels(double& x, double& y) const;
     void pace();
 
     static DisplayGL* sInstance;
@@ -214,6 +224,10 @@ private:
     float mFps = 0, mFpsTime = 0, mFrameCount = 0;
     am::ArchiveManager* mArchive = nullptr;
     std::unique_ptr<glfw::Window> mWindow;
+    // The frames' own image (WindowMode::fixedFrame), made with the window, and the window's size
+    // as last heard, where it shows them.
+    std::unique_ptr<FixedFrame> mFixedFrame;
+    int mShownWidth = 0, mShownHeight = 0;
 };
 
 } // namespace display

@@ -3,6 +3,7 @@
 #include "dis_display.h"
 
 #include "dis_display_glfw.h"
+#include "dis_fixedframe.h"
 #include "dis_glcheck.h"
 #include "nvn_system.h"
 
@@ -75,8 +76,11 @@ void DisplayGL::open() {
             if (!cause.empty()) throw Exception("Could not open window: %s", cause.c_str());
             throw Exception("Could not open window");
         }
-        mWindowMode.width = width;
-        mWindowMode.height = height;
+        mShownWidth = width;
+        mShownHeight = height;
+        // A fixed frame keeps the size asked for (filled in), whatever size the window got.
+        mWindowMode.width = mWindowMode.fixedFrame ? askedWidth : width;
+        mWindowMode.height = mWindowMode.fixedFrame ? askedHeight : height;
         mContextGeneration += 1;
         DIS_GL_STATUS();
         if (glewInit() != GLEW_OK) {
@@ -84,6 +88,14 @@ void DisplayGL::open() {
             throw Exception("DisplayGL: Could not initialize GLEW!");
         }
         checkDrawableSize(askedWidth, askedHeight, width, height);
+        if (mWindowMode.fixedFrame) {
+            try {
+                mFixedFrame.reset(new FixedFrame(mWindowMode.width, mWindowMode.height));
+            } catch (...) {
+                mWindow->close();
+                throw;
+            }
+        }
         mWindow->setSizeLimits(mMaxWidth, mMaxHeight);
         if (isExtensionSupported("GL_ARB_shading_language_100")) {
             NVN_LOG("info", "display", "GL_SHADING_LANGUAGE_VERSION: '%s'\n",
@@ -111,7 +123,7 @@ void DisplayGL::open() {
 
     mWindow->setTitle(mWindowMode.title);
     DIS_GL_STATUS();
-    if (!mWindowMode.resizable) {
+    if (!mWindowMode.resizable || mFixedFrame) {
         resize(mWindowMode.width, mWindowMode.height);
     }
     // A window that cannot be resized is still watched: another program can resize it past the limits.
@@ -159,7 +171,9 @@ void DisplayGL::checkDrawableSize(int askedWidth, int askedHeight, int width, in
     const int maxWidth = std::min<int>(viewport[0], texture), maxHeight = std::min<int>(viewport[1], texture);
     mMaxWidth = maxWidth;
     mMaxHeight = maxHeight;
-    const bool askedTooLarge = !mWindowMode.fullscreen && (askedWidth > maxWidth || askedHeight > maxHeight);
+    // Full screen, a window takes the mode's size; a fixed frame keeps the size asked for.
+    const bool askedTooLarge = (!mWindowMode.fullscreen || mWindowMode.fixedFrame) &&
+                               (askedWidth > maxWidth || askedHeight > maxHeight);
     if (!askedTooLarge && width <= maxWidth && height <= maxHeight) return;
     mWindow->close();
     throw Exception("DisplayGL: A window of %dx%d was asked for and one of %dx%d opened, but at most %dx%d can be "
@@ -177,6 +191,8 @@ void DisplayGL::checkDrawableSize(int askedWidth, int askedHeight, int width, in
 // it would be sized back to is kept at it (the window library's hold at the end of an event
 // processing sizes a window back before its event is heard).
 void DisplayGL::windowResized(int width, int height) {
+    mShownWidth = width;
+    mShownHeight = height;
     if (mOpen && !mWindowMode.resizable) {
         keepSize(width, height);
         return;
@@ -196,7 +212,9 @@ void DisplayGL::windowResized(int width, int height) {
                     width, height, keptWidth, keptHeight);
         }
     }
-    if (mWindowMode.resizable) {
+    mShownWidth = keptWidth;
+    mShownHeight = keptHeight;
+    if (mWindowMode.resizable && !mFixedFrame) {
         resize(keptWidth, keptHeight);
     }
 }
@@ -241,6 +259,7 @@ void DisplayGL::takeWindowSize() {
 
 void DisplayGL::close() {
     NVN_LOG("info", "display", "closing display");
+    mFixedFrame.reset(); // while its context is current
     mWindow->close();
     mAttribPushed = false;
     mOpen = false;
@@ -324,6 +343,7 @@ bool DisplayGL::update() {
         beginFrame();
         DIS_GL_STATUS();
         notifyFrame();
+        showFixedFrame();
     }
 
     pace();
@@ -394,9 +414,24 @@ void DisplayGL::beginFrame() {
     DIS_GL(glPushAttrib(GL_ALL_ATTRIB_BITS));
     mAttribPushed = true;
     resetState();
+    if (mFixedFrame) mFixedFrame->bind();
     DIS_GL(glViewport(0, 0, mWindowMode.width, mWindowMode.height));
     setVBO(nullptr);
     setIBO(nullptr);
+}
+
+void DisplayGL::showFixedFrame() {
+    if (mFixedFrame && mOpen) mFixedFrame->show(mShownWidth, mShownHeight);
+}
+
+void DisplayGL::toFramePixels(double& x, double& y) const {
+    if (!mFixedFrame) return;
+    const FixedFrame::Placement at = mFixedFrame->placeIn(mShownWidth, mShownHeight);
+    if (at.width <= 0 || at.height <= 0) return;
+    // The window's rows count from the top, the placement's from the bottom.
+    const int top = mShownHeight - at.y - at.height;
+    x = (x - at.x) * mFixedFrame->getWidth() / at.width;
+    y = (y - top) * mFixedFrame->getHeight() / at.height;
 }
 
 void DisplayGL::setProjection(const mathbase::Matrix4x4Col& projection) {

@@ -3,6 +3,7 @@
 #include "dis_display.h"
 
 #include "am_image.h"
+#include "dis_fixedframe.h"
 #include "dis_glcheck.h"
 #include "nvn_system.h"
 
@@ -14,7 +15,7 @@ namespace norvane {
 namespace display {
 
 void DisplayGL::grabScreen(am::Image& image) {
-    // Present, writable and of the window's size: anything else would be written out of bounds.
+    // Present, writable and of the display's size: anything else would be written out of bounds.
     am::ImageObject& target = *image.operator->();
     unsigned char* pixels = target.getWriteData();
     const int width = mWindowMode.width, height = mWindowMode.height;
@@ -29,7 +30,13 @@ void DisplayGL::grabScreen(am::Image& image) {
         return;
     }
     DIS_GL(glPixelStorei(GL_PACK_ALIGNMENT, 4));
-    DIS_GL(glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels));
+    if (mFixedFrame) {
+        const GLint previous = mFixedFrame->bindForReading();
+        DIS_GL(glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels));
+        FixedFrame::restoreRead(previous);
+    } else {
+        DIS_GL(glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels));
+    }
     const size_t stride = static_cast<size_t>(width) * 4;
     const size_t size = stride * static_cast<size_t>(height);
     for (size_t i = 3; i < size; i += 4) {

@@ -221,6 +221,7 @@ void DisplayGL::mousePosCallback(double x, double y) {
     if (!display) {
         return;
     }
+    display->toFramePixels(x, y);
     display->mLastPressTime = -1.0f;
     PointerEvent event;
     event.dx = display->mMouseX - static_cast<float>(x);

@@ -1,0 +1,52 @@
+#pragma once
+// An image of a fixed size that the display draws its frames into instead of the window, so that
+// no window manager, resize or full-screen switch changes a frame: a framebuffer object with a
+// colour and a depth buffer like the window's. The window then shows it scaled to fit.
+
+#include <GL/glew.h>
+
+namespace norvane {
+namespace display {
+
+class FixedFrame {
+public:
+    // Makes the framebuffer in the current context: colour with or without alpha and depth of as
+    // many bits as the window's, so that the frames are those a window of this size gives. Throws
+    // where GL cannot make it.
+    FixedFrame(int width, int height);
+    ~FixedFrame();
+    FixedFrame(const FixedFrame&) = delete;
+    FixedFrame& operator=(const FixedFrame&) = delete;
+
+    int getWidth() const { return mWidth; }
+    int getHeight() const { return mHeight; }
+
+    // Drawing goes into the frame from now on.
+    void bind() const;
+    // Reads go to the frame until the returned binding is given back to restoreRead.
+    GLint bindForReading() const;
+    static void restoreRead(GLint previous);
+
+    // Where a window of the given size shows the frame: as large as fits with its shape kept,
+    // centred (the rest is bars). x, y from the window's bottom left, in pixels.
+    struct Placement {
+        int x, y, width, height;
+    };
+    Placement placeIn(int windowWidth, int windowHeight) const;
+
+    // Copies the frame into the window (framebuffer 0), placed as placeIn says, the bars black;
+    // drawing then goes to the window. Leaves the scissor test off, the colour mask open and the
+    // clear colour black: for the end of a frame.
+    void show(int windowWidth, int windowHeight) const;
+
+private:
+    void release();
+
+    int mWidth, mHeight;
+    GLuint mFrameBuffer = 0;
+    GLuint mColour = 0;
+    GLuint mDepth = 0;
+};
+
+} // namespace display
+} // namespace norvane

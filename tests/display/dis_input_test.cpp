@@ -6,6 +6,8 @@
 
 #include "../support/own_x_server.h"
 
+#include <X11/XKBlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -572,6 +574,23 @@ TEST_F(DisplayTest, PrintableKeysAreTheCharactersOfTheKeyboardLayout) {
     ASSERT_NE(t, listener.keyEvents.end());
     EXPECT_EQ(t->modifiers, 64);
     // Russian: no Latin letters, so the keys keep their US places (the soft sign is at US M).
-    EXPECT_EQ(keys("ru", key + "Cyrillic_softsign Cyrillic_shorti"),
-              (std::vector<std::string>{"keydown 77", "keyup 77", "keydown 81", "keyup 81"}));
+    const std::vector<std::string> mq{"keydown 77", "keyup 77", "keydown 81", "keyup 81"};
+    EXPECT_EQ(keys("ru", key + "Cyrillic_softsign Cyrillic_shorti"), mq);
+    // Greek, Hebrew and Bulgarian have no Latin letters either, though the key at US Q prints
+    // ';', '/' and ',' there: it is Q all the same, and the key at US M is M.
+    EXPECT_EQ(keys("gr", key + "Greek_mu semicolon"), mq);
+    EXPECT_EQ(keys("il", key + "hebrew_zade slash"), mq);
+    EXPECT_EQ(keys("bg", key + "Cyrillic_pe comma"), mq);
+    // Two groups, the Greek one locked by another client while the window is open: the key at US
+    // Q, ';' there, is Q. (xdotool switches to the group where it finds a key's symbol while it
+    // sends the key: these two it finds in the Greek one.)
+    {
+        EXPECT_EQ(std::system(("setxkbmap -display " + server.name() + " -layout us,gr").c_str()), 0);
+        Display* other = XOpenDisplay(server.name().c_str());
+        ASSERT_NE(other, nullptr);
+        EXPECT_TRUE(XkbLockGroup(other, XkbUseCoreKbd, 1));
+        XSync(other, False);
+        XCloseDisplay(other);
+    }
+    EXPECT_EQ(keys("", key + "Greek_mu semicolon"), mq);
 }

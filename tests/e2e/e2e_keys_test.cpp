@@ -343,9 +343,10 @@ TEST(PlaybackKeys, OnlySetupXmlIsLeftUntouched) {
 }
 
 // The keys are the letters printed on them, on any layout: on AZERTY, A (where US has Q) does not
-// end the run, M mutes and Q ends it; on Dvorak, Ctrl+T sets the mark. The layout is switched
-// while the program runs, on an X server of the test's own (it would reach the tests beside it on
-// the common one).
+// end the run, M mutes and Q ends it; on Dvorak, Ctrl+T sets the mark; on layouts without Latin
+// letters, the keys at the US M and Q places mute and end it. The layout is switched while the
+// program runs, on an X server of the test's own (it would reach the tests beside it on the common
+// one).
 TEST(PlaybackKeys, AreTheLettersOnTheKeysOfTheKeyboardLayout) {
     xtest::OwnDefaultXServer own; // the program's and xdotool's
     const xtest::OwnXServer& server = own.server;
@@ -373,6 +374,21 @@ TEST(PlaybackKeys, AreTheLettersOnTheKeysOfTheKeyboardLayout) {
     const double start = std::atof(attribute(saved, "time", "start").c_str());
     EXPECT_GE(start, 5.0);
     EXPECT_LE(start, marked + 0.01);
+    // Greek, Hebrew and Bulgarian have no Latin letters: the keys are where a US keyboard has
+    // them, though the key at US Q prints ';', '/' and ',' there. Each run mutes, pauses (the
+    // music's end would end it too) and ends.
+    for (const auto& [name, keys] : {std::pair<const char*, const char*>{"gr", "Greek_mu space semicolon"},
+                                     {"il", "hebrew_zade space slash"},
+                                     {"bg", "Cyrillic_pe space comma"}}) {
+        dir.write("setup.local.xml", dir.read("setup.xml")); // sound on again
+        Demo run(dir, "e2e-keys-layout");
+        ASSERT_TRUE(run.hasWindow()) << name;
+        ASSERT_TRUE(layout(name));
+        run.close(keys);
+        ASSERT_TRUE(run.process().wait(60)) << "the key at US Q did not end the run on " << name;
+        EXPECT_EQ(run.process().status(), 0) << name;
+        EXPECT_EQ(attribute(dir.read("setup.local.xml"), "music", "mute"), "on") << name;
+    }
 }
 
 } // namespace

@@ -91,19 +91,38 @@ int printedKeyCode(const char* name) {
     return character;
 }
 
+// Whether a key code is a Latin letter (upper-cased where Latin-1 has the upper case).
+bool isLatinLetter(int code) {
+    return (code >= 'A' && code <= 'Z') || (code >= 0xc0 && code <= 0xff && code != 0xd7 && code != 0xf7);
+}
+
+// Whether the current keyboard layout (its active group) prints a Latin letter on any letter key.
+bool layoutHasLatinLetters() {
+    for (int key = GLFW_KEY_A; key <= GLFW_KEY_Z; ++key) {
+        if (isLatinLetter(printedKeyCode(glfwGetKeyName(key, 0)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The GLFW 2 code of a key as the current keyboard layout names it. GLFW 3 names a printable key
 // by its place on a US keyboard; GLFW 2 named it by the character the layout prints on it
 // (upper-cased), which is what a key's letter means to a user: the key at the US M place is 'M' on
-// QWERTY and ',' on AZERTY. Where the layout gives the key no such character (a Cyrillic or Greek
-// letter), the key keeps its US place. The space bar and the keys GLFW 2 did not have keep their
-// codes.
+// QWERTY and ',' on AZERTY. Where the layout gives the key no such character, the key keeps its US
+// place. A layout without Latin letters (Cyrillic, Greek, Hebrew) keeps every key at its US place,
+// also those that print Latin punctuation there (Greek ';' at the US Q place), so that its keys
+// still mean the letters. The space bar and the keys GLFW 2 did not have keep their codes.
 int layoutKeyCode(int key) {
     const int code = toGlfw2Key(key);
     if (code <= ' ' || code > 255 || glfwGetKeyScancode(key) < 0) {
         return code;
     }
     const int printed = printedKeyCode(glfwGetKeyName(key, 0));
-    return printed >= 0 ? printed : code;
+    if (printed < 0 || (!isLatinLetter(printed) && !layoutHasLatinLetters())) {
+        return code;
+    }
+    return printed;
 }
 
 // Errors of the requests below are their answer (a window that is gone), not a reason to stop.

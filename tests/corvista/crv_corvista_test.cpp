@@ -627,6 +627,13 @@ protected:
         event.modifiers = modifiers;
         return demo.onKeyDown(&event);
     }
+    // Sets the demo system up from the set-up written and plays its music, without a window.
+    static void playMusic(Corvista& demo) {
+        demo.setup();
+        demo.openMusic(demo.mMusicFile);
+        ASSERT_FALSE(demo.mNoSound);
+        demo.mMusic.play();
+    }
 };
 
 TEST_F(KeysTest, KeysChangeThePlaybackState) {
@@ -720,10 +727,7 @@ TEST_F(KeysTest, SpaceHoldsTheMusicWhereThePictureStands) {
     writeSilence("m.wav", 10);
     write("setup.xml", "<demo><music filename=\"m.wav\"/></demo>");
     Corvista demo;
-    demo.setup();
-    demo.openMusic(demo.mMusicFile); // no window
-    ASSERT_FALSE(demo.mNoSound);
-    demo.mMusic.play();
+    ASSERT_NO_FATAL_FAILURE(playMusic(demo));
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (demo.mMusic.getPosition() < 22050 && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -753,10 +757,7 @@ TEST_F(KeysTest, AMusicStoppedBeforeItsEndIsADeviceGoneAway) {
     write("setup.local.xml", "<demo><music filename=\"m.wav\" mute=\"off\"/><time loop=\"on\"/></demo>");
     {
         Corvista demo;
-        demo.setup();
-        demo.openMusic(demo.mMusicFile); // no window
-        ASSERT_FALSE(demo.mNoSound);
-        demo.mMusic.play();
+        ASSERT_NO_FATAL_FAILURE(playMusic(demo));
         demo.setTime(3.0f);
         demo.onFrame();
         ASSERT_TRUE(demo.mMusic.isPlaying());

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <iterator>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -626,6 +627,13 @@ protected:
         event.modifiers = modifiers;
         return demo.onKeyDown(&event);
     }
+    // Sets the demo system up from the set-up written and plays its music, without a window.
+    static void playMusic(Corvista& demo) {
+        demo.setup();
+        demo.openMusic(demo.mMusicFile);
+        ASSERT_FALSE(demo.mNoSound);
+        demo.mMusic.play();
+    }
 };
 
 TEST_F(KeysTest, KeysChangeThePlaybackState) {
@@ -719,10 +727,7 @@ TEST_F(KeysTest, SpaceHoldsTheMusicWhereThePictureStands) {
     writeSilence("m.wav", 10);
     write("setup.xml", "<demo><music filename=\"m.wav\"/></demo>");
     Corvista demo;
-    demo.setup();
-    demo.openMusic(demo.mMusicFile); // no window
-    ASSERT_FALSE(demo.mNoSound);
-    demo.mMusic.play();
+    ASSERT_NO_FATAL_FAILURE(playMusic(demo));
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (demo.mMusic.getPosition() < 22050 && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -739,6 +744,50 @@ TEST_F(KeysTest, SpaceHoldsTheMusicWhereThePictureStands) {
     const int position = demo.mMusic.getPosition();
     const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - resumed).count();
     EXPECT_LE(position, 11025 + static_cast<int>(44100 * (since + 0.2)));
+}
+
+// A sound device that goes away stops the music as its end would. Stopped under the demo system
+// (the silent device cannot go away) well before its end, the music has not ended: the demo goes
+// on from there without sound, with one warning (looping, the end would start it again from 0).
+// What is written back is the user's: the mute setting as it was, and a start mark that the next
+// start, with sound, plays from. (The real program's clock runs on:
+// PlaybackKeys.SoundOffForWantOfADeviceIsNotWrittenBack.)
+TEST_F(KeysTest, AMusicStoppedBeforeItsEndIsADeviceGoneAway) {
+    writeSilence("m.wav", 10);
+    write("setup.local.xml", "<demo><music filename=\"m.wav\" mute=\"off\"/><time loop=\"on\"/></demo>");
+    {
+        Corvista demo;
+        ASSERT_NO_FATAL_FAILURE(playMusic(demo));
+        demo.setTime(3.0f);
+        demo.onFrame();
+        ASSERT_TRUE(demo.mMusic.isPlaying());
+        demo.mMusic.setPaused(true); // the stream stops where it is
+        testing::internal::CaptureStdout();
+        for (int frame = 0; frame < 3; ++frame) demo.onFrame();
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_GE(demo.mClock, 3.0f); // on from there (without a window, the clock stands still)
+        EXPECT_FLOAT_EQ(demo.mMusicTime, demo.mClock);
+        EXPECT_FALSE(demo.mMusic.isPlaying());
+        const char* const warning = "[warning][corvista::Corvista::handleMusicEnd], The sound device went away at ";
+        const size_t said = log.find(warning);
+        ASSERT_NE(said, std::string::npos) << log;
+        char* end = nullptr;
+        const float at = std::strtof(log.c_str() + said + std::strlen(warning), &end);
+        EXPECT_EQ(std::string(end).rfind(" s: the demo goes on without sound (", 0), 0u) << log;
+        EXPECT_GE(at, 3.0f); // where it stopped, to a tenth
+        EXPECT_LE(at, demo.mClock + 0.05f);
+        EXPECT_EQ(log.find("went away", said + std::strlen(warning)), std::string::npos) << log;
+        // Past the music's end on the clock alone, a mark there: without looping, the next start
+        // would refuse it.
+        key(demo, 286);
+        key(demo, 286);
+        key(demo, 84, 64);
+        EXPECT_GT(demo.mStartTime, 10.0f);
+        demo.mLoop = false;
+    }
+    const std::string saved = read("setup.local.xml");
+    EXPECT_NE(saved.find("mute=\"off\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("start=\"9.99\""), std::string::npos) << saved;
 }
 
 } // namespace

@@ -300,7 +300,7 @@ TEST(MusicChild, NoDevice) {
     std::string output;
     EXPECT_FALSE(setupCapturing(music, wav(44100, 2, 4410), output));
     EXPECT_NE(output.find("[error][corvista::Music::setup], No sound device!\n"), std::string::npos) << output;
-    EXPECT_NE(output.find("(crv_music.cpp:38)"), std::string::npos) << output;
+    EXPECT_NE(output.find("(crv_music.cpp:39)"), std::string::npos) << output;
     EXPECT_FALSE(music.isPlaying());
     EXPECT_EQ(music.getPosition(), 0);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,8 +59,9 @@ std::string attribute(const std::string& text, const std::string& tag, const std
 // One running program with its window.
 class Demo {
 public:
-    Demo(const e2e::TempDir& dir, const std::string& title, const std::vector<std::string>& environment = {})
-        : mProcess(kProgram, dir.path(), environment), mWindow(mProcess, title) {}
+    Demo(const e2e::TempDir& dir, const std::string& title, const std::vector<std::string>& environment = {},
+         const e2e::Launch& launch = {})
+        : mProcess(kProgram, dir.path(), environment, launch), mWindow(mProcess, title) {}
     bool hasWindow() const { return mWindow.found(); }
     // Sends the keys one at a time, each seen by a frame before the next goes.
     void keys(const std::string& keys) { mWindow.keys(keys); }
@@ -307,6 +309,32 @@ TEST(PlaybackKeys, SoundOffForWantOfADeviceIsNotWrittenBack) {
     ASSERT_TRUE(demo.process().wait(60));
     EXPECT_EQ(demo.process().status(), 0);
     EXPECT_NE(demo.process().out().find("No sound device!"), std::string::npos);
+    EXPECT_EQ(attribute(dir.read("setup.local.xml"), "music", "mute"), "off");
+
+    // A device that goes away while the music plays, as a sound server that stops: OpenAL Soft's
+    // wave device, writing its output to a file, goes away at the first write past the file size
+    // the program may write (2 s of its output). The demo goes on without sound, and says so once.
+    dir.write("alsoft.conf", "[general]\ndrivers = wave\nsample-type = int16\nfrequency = 44100\nchannels = "
+                             "stereo\n[wave]\nfile = " + dir.file("out.wav") + "\n");
+    e2e::Launch launch;
+    launch.ignoredSignals = {SIGXFSZ}; // the write fails instead
+    launch.fileSizeLimit = 2 * 44100 * 4;
+    Demo gone(dir, "e2e-keys-nodevice", {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + dir.file("alsoft.conf")}, launch);
+    ASSERT_TRUE(gone.hasWindow());
+    const std::string warning = "The sound device went away at ";
+    const Instant end = now() + std::chrono::seconds(60);
+    while (gone.process().out().find(warning) == std::string::npos && gone.process().running() && now() < end)
+        e2e::sleepSeconds(0.02);
+    const std::string out = gone.process().out();
+    const size_t said = out.find(warning);
+    ASSERT_NE(said, std::string::npos) << (gone.process().running() ? "running" : "ended, status ")
+                                       << gone.process().status() << "\n" << out;
+    const double at = std::atof(out.c_str() + said + warning.size());
+    EXPECT_GT(gone.clockPast(at + 1.0), at + 1.0) << "the clock did not go on";
+    gone.close("Escape");
+    ASSERT_TRUE(gone.process().wait(60));
+    EXPECT_EQ(gone.process().status(), 0);
+    EXPECT_EQ(gone.process().out().find("went away", said + warning.size()), std::string::npos);
     EXPECT_EQ(attribute(dir.read("setup.local.xml"), "music", "mute"), "off");
 }
 

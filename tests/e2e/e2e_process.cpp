@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -125,6 +126,10 @@ Process::Process(const std::string& program, const std::string& directory,
             if (file > 2) close(file); // the program gets them as its standard output and error only
         if (launch.stdoutClosed) close(1);
         for (int number : launch.ignoredSignals) ::signal(number, SIG_IGN);
+        if (launch.fileSizeLimit > 0) {
+            const rlimit limit{static_cast<rlim_t>(launch.fileSizeLimit), static_cast<rlim_t>(launch.fileSizeLimit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
         setenv("ALSOFT_DRIVERS", "null", 1);
         for (const std::string& entry : environment) putenv(strdup(entry.c_str()));
         std::vector<char*> command;

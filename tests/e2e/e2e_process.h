@@ -41,6 +41,7 @@ struct Launch {
     bool stdoutClosed = false;       // no descriptor 1, as `program >&-` starts it
     std::vector<int> ignoredSignals; // inherited as ignored, as nohup leaves SIGHUP
     bool terminal = false; // a session of its own whose terminal (standard input) the test types at
+    long fileSizeLimit = 0; // bytes a file the program writes may reach (RLIMIT_FSIZE); 0: no limit
     // A command that starts the program as its child and passes signals on to it, such as
     // {"timeout", "600"}; the program's path follows it.
     std::vector<std::string> launcher;

@@ -71,7 +71,7 @@ public:
     display::DisplayGL* mDisplay = nullptr; // owned; created by openDisplay
     Gui* mGui = nullptr;                    // the timeline editor; created and deleted by run
     display::Timer mTimer;                  // the demo clock while playing
-    bool mNoSound = false;                  // no music at all: the clock alone drives the demo
+    bool mNoSound = false;                  // no music, or its device went away: the clock alone drives the demo
     bool mNoSoundAsked = false;             // the set-up file itself asked for mute="nosound"
     bool mMute = false;                     // music playing at volume 0
     Music mMusic;
@@ -159,9 +159,11 @@ private:
     void setClock(float t);
     // The music's frame at demo time t, within the music.
     int musicFrameAt(float t) const;
-    // Whether music plays and demo time t has reached its end, in the sense the timeline gives
-    // reaching a time.
+    // Whether there is music (playing, or until its sound device went away) and demo time t has
+    // reached its end, in the sense the timeline gives reaching a time.
     bool musicEndsBy(float t) const;
+    // At the music's end, ends the run or, looping, plays it again from 0. A music stopped by its
+    // sound device going away has not ended: the demo goes on without sound.
     void handleMusicEnd();
     void dumpFrame();
     // Waits for the frames handed over and logs how the dump ended (at the timeline's end, stopped by

@@ -34,6 +34,9 @@ public:
     void setPosition(int frame);
     // The current frame; the length once the music has played to its end.
     int getPosition() const;
+    // The sound device went away (its sound server stopped, its output was removed): it stopped the
+    // stream as the music's end would, and plays nothing any more.
+    bool deviceLost() const;
 
     int getLength() const { return mLength; }
     int getSampleRate() const { return mSampleRate; }

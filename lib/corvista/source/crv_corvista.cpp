@@ -394,7 +394,7 @@ std::string Corvista::startMarkText() const {
     // end at once and be refused: it goes back to the last hundredth before that end.
     double end = static_cast<double>(mStartTime);
     if (mDumper) end = std::min(end, static_cast<double>(mScript.mLength));
-    if (!mNoSound && mMusic.getSampleRate() > 0)
+    if (mMusic.getSampleRate() > 0)
         end = std::min(end, static_cast<double>(mMusic.getLength()) / mMusic.getSampleRate());
     double hundredths = std::floor(end * 100.0);
     while (hundredths > 0.0 && nextStartRefuses(static_cast<float>(hundredths / 100.0))) hundredths -= 1.0;

@@ -37,6 +37,8 @@ enum Key {
 const int kCtrl = 64 | 128;
 const int kAlt = 256 | 512;
 const float kSeekStep = 5.0f;
+// Seconds by which the music may be ahead of the demo clock when it ends.
+const float kMusicLead = 1.0f;
 
 // Left, Right, T and Alt+T move the demo clock; Ctrl+T only sets the start mark.
 bool seeks(int key, int modifiers) {
@@ -241,7 +243,7 @@ void Corvista::setTime(float t) {
 }
 
 bool Corvista::musicEndsBy(float t) const {
-    if (mNoSound || mMusic.getSampleRate() <= 0) return false;
+    if (mMusic.getSampleRate() <= 0) return false;
     // A time at or past the music's last frame has reached its end too.
     const float end = static_cast<float>(static_cast<double>(mMusic.getLength()) / mMusic.getSampleRate());
     return script::hasReached(t, script::frameSlack(t), end);
@@ -255,6 +257,18 @@ int Corvista::musicFrameAt(float t) const {
 
 void Corvista::handleMusicEnd() {
     if (mNoSound || mPaused || mMusic.isPlaying()) return;
+    // A sound device that goes away stops the music as its end does. The device says so where it
+    // can; otherwise the clock, which follows the music (the mixing runs ahead of it by far less
+    // than a second), is still well short of the music's end.
+    const float clock = readClock();
+    if (mMusic.deviceLost() || !musicEndsBy(clock + kMusicLead)) {
+        NVN_LOG("warning", "Corvista", "The sound device went away at %.1f s: the demo goes on without sound",
+                static_cast<double>(clock));
+        // On the clock alone from here, as without a device from the start; the music's length is
+        // still the demo's.
+        mNoSound = true;
+        return;
+    }
     if (!mLoop) {
         // End the loop through the display's own close request, so everything is torn down and the
         // settings are written back.

@@ -4,6 +4,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -154,6 +155,13 @@ int Music::getPosition() const {
     }
     // Not playing: where it was put or paused, or at the end after playing through.
     return mStarted ? mLength : mPosition;
+}
+
+bool Music::deviceLost() const {
+    if (!mDevice || !mDevice->device || !alcIsExtensionPresent(mDevice->device, "ALC_EXT_disconnect")) return false;
+    ALCint connected = ALC_TRUE;
+    alcGetIntegerv(mDevice->device, ALC_CONNECTED, 1, &connected);
+    return connected == ALC_FALSE;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -188,6 +189,11 @@ void Process::kill() {
 void Process::signal(int number, bool launcher) {
     const pid_t pid = launcher ? mPid : program();
     if (pid >= 0) ::kill(pid, number);
+}
+
+void Process::signalFirstThread(int number) {
+    const pid_t pid = program();
+    if (pid >= 0) syscall(SYS_tgkill, pid, pid, number);
 }
 
 bool Process::taken(int number, double seconds) {

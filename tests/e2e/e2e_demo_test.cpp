@@ -237,15 +237,16 @@ const std::string& writeClearDump(const e2e::TempDir& dir, const std::string& ti
     return dir.path();
 }
 
-// The frames on disk that the closing line of a dump stopped early by someone ("the user",
-// "signal 15 (Terminated)") names; -1 without that line. The line says where the 30 frames per
-// second reached: frame n shows the demo at n / 30 s.
-int framesStoppedBy(const std::string& out, const std::string& by) {
-    const size_t said = out.find("Dump stopped by " + by + " at ");
+// The frames on disk that the closing line of a dump stopped early names, the line starting with
+// "Dump stopped" and why (" by the user", ": the X display ':9' went away"); -1 without that line.
+// The line says where the 30 frames per second reached: frame n shows the demo at n / 30 s.
+int framesStopped(const std::string& out, const std::string& why) {
+    const std::string line = "Dump stopped" + why + " at ";
+    const size_t said = out.find(line);
     double at = -1, end = -1;
     int frames = -1;
     if (said == std::string::npos ||
-        std::sscanf(out.c_str() + said + 20 + by.size(), "%lf s of %lf s: %d frames", &at, &end, &frames) != 3) {
+        std::sscanf(out.c_str() + said + line.size(), "%lf s of %lf s: %d frames", &at, &end, &frames) != 3) {
         ADD_FAILURE() << out;
         return -1;
     }
@@ -253,6 +254,9 @@ int framesStoppedBy(const std::string& out, const std::string& by) {
     EXPECT_LT(at, end);
     return frames;
 }
+
+// The same, stopped by someone ("the user", "signal 15 (Terminated)").
+int framesStoppedBy(const std::string& out, const std::string& by) { return framesStopped(out, " by " + by); }
 
 // A dump of "clear" running in its window, for the test to drive.
 struct ClearDump {
@@ -632,6 +636,44 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_TRUE(p.taken(SIGTERM, 60));
                     }}),
     stopSignalsName);
+
+// The X server going away during a dump (a desktop session that ends, or the virtual server of
+// `xvfb-run` ended by the Ctrl+C that reaches the program too) ends the run as a stop request does:
+// every frame handed over is on disk without a gap, the settings are written back, and the closing
+// line names the display. The status is 1, or that of the stop signal that came first.
+TEST(DumpLostDisplayTest, EndsAsAStopRequestAndLosesNothing) {
+    for (const bool interrupted : {false, true}) {
+        const std::string title = interrupted ? "e2e-dump-lost-x-ctrl-c" : "e2e-dump-lost-x";
+        SCOPED_TRACE(title);
+        OwnDisplay own;
+        ASSERT_TRUE(own.server.started()) << "Xvfb did not start";
+        e2e::TempDir dir;
+        e2e::Process process(kProgram, writeClearDump(dir, title, "600", "setup.local.xml"));
+        e2e::Window window(process, title);
+        ASSERT_TRUE(window.found());
+        ASSERT_NE(window.keys("ctrl+o"), -1000.0); // the time bar off, a setting to write back
+        for (int i = 0; i < 6000 && !dir.exists(frameName(5)); ++i) e2e::sleepSeconds(0.01);
+        ASSERT_TRUE(dir.exists(frameName(5)));
+        if (interrupted) {
+            // A terminal sends both their SIGINT; held stopped, the program takes its own first and
+            // meets the server gone at its next request.
+            process.signal(SIGSTOP);
+            process.signalFirstThread(SIGINT);
+            ASSERT_TRUE(own.server.end(SIGINT));
+            process.signal(SIGCONT);
+        } else {
+            ASSERT_TRUE(own.server.end(SIGKILL));
+        }
+        ASSERT_TRUE(process.wait(60));
+        EXPECT_EQ(process.status(), interrupted ? 128 + SIGINT : 1) << process.out() << process.err();
+        const int frames = framesStopped(process.out(), ": the X display '" + own.server.name() + "' went away");
+        EXPECT_NE(process.out().find(" frames on disk, 0 lost"), std::string::npos) << process.out();
+        EXPECT_GE(frames, 6);
+        EXPECT_EQ(countFrames(dir), frames);
+        EXPECT_EQ(e2e::shell("ls " + dir.file("frames") + " | wc -l"), std::to_string(frames) + "\n");
+        EXPECT_NE(dir.read("setup.local.xml").find("show=\"off\""), std::string::npos) << dir.read("setup.local.xml");
+    }
+}
 
 // A log pipe whose reader has gone (`| head`, or `| tee` ended by the same Ctrl+C) neither kills the
 // program nor loses the frames or the settings: the run goes on to its end.

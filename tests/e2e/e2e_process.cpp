@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -193,6 +194,11 @@ void Process::kill() {
 void Process::signal(int number, bool launcher) {
     const pid_t pid = launcher ? mPid : program();
     if (pid >= 0) ::kill(pid, number);
+}
+
+void Process::signalFirstThread(int number) {
+    const pid_t pid = program();
+    if (pid >= 0) syscall(SYS_tgkill, pid, pid, number);
 }
 
 bool Process::taken(int number, double seconds) {

@@ -60,6 +60,10 @@ public:
     void kill();
     // Sends the signal to the program; to its launcher, where it has one, with launcher.
     void signal(int number, bool launcher = false);
+    // Sends the signal to the program's first thread alone. The kernel gives a signal sent to a
+    // program that runs to that thread, but to none of a stopped one's, whose threads then race for
+    // it once it goes on; sent so, the first thread takes it before it goes on.
+    void signalFirstThread(int number);
     // Waits up to the given seconds until the program has taken the signal: none of that number is
     // pending any more (its handler has started). False when it is still pending then.
     bool taken(int number, double seconds);

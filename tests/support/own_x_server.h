@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace xtest {
 
@@ -38,8 +39,33 @@ public:
 
     bool started() const { return mNumber >= 0; }
     std::string name() const { return ":" + std::to_string(mNumber); }
+    // Ends the server with the signal (SIGINT as a Ctrl+C at its terminal ends it, SIGKILL as a crash)
+    // and waits, a generous while at most, until it has gone: false when it is still there then.
+    bool end(int signal) {
+        if (mPid <= 0) return true;
+        kill(mPid, signal);
+        bool gone = false;
+        for (int i = 0; i < 6000 && !(gone = ended(mPid)); ++i) usleep(10000);
+        if (gone) mPid = -1;
+        return gone;
+    }
 
 private:
+    // The server is started by a shell that has ended: it is no child of the test, and whoever adopted
+    // it may leave it a zombie a while.
+    static bool ended(pid_t pid) {
+        if (kill(pid, 0) != 0) return true;
+        char path[64];
+        std::snprintf(path, sizeof(path), "/proc/%d/stat", static_cast<int>(pid));
+        FILE* stat = std::fopen(path, "r");
+        char state = 'X';
+        if (stat) {
+            if (std::fscanf(stat, "%*d (%*[^)]) %c", &state) != 1) state = 'X';
+            std::fclose(stat);
+        }
+        return state == 'Z' || state == 'X';
+    }
+
     pid_t mPid = -1;
     int mNumber = -1;
 };

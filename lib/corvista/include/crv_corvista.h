@@ -153,6 +153,8 @@ private:
     // The demo clock: the timer while playing; while dumping, counted from the start of the dump by
     // the frames dumped, so frame n shows the demo at the float nearest to start + n / rate.
     float readClock() const;
+    // A dump's clock after this many frames: the demo time of the frame that comes next.
+    float dumpClockAt(long frames) const;
     // Whether a dump's clock has reached the end of the timeline, in the sense the timeline gives
     // reaching a time: a frame on the end's time is not dumped.
     bool dumpReachedEnd(float clock) const;
@@ -167,8 +169,14 @@ private:
     void handleMusicEnd();
     void dumpFrame();
     // Waits for the frames handed over and logs how the dump ended (at the timeline's end, stopped by
-    // a failed frame, the user, a signal or an error), with how many frames are on disk and lost.
+    // a failed frame, the user, a signal, an error or the X display going away), with how many
+    // frames are on disk and lost.
     void endDump(bool byError = false);
+    // The X display went away (see DisplayGL::setLostHandler): ends the run as a stop request does,
+    // without a window or GL call. Every frame handed over is written, the closing line names the
+    // display, the settings are written back, and the process ends with status 1, or 128 + the
+    // number of a stop signal that came first.
+    [[noreturn]] void endOnLostDisplay(const std::string& displayName);
     am::VideoFileImageDumper* imageDumper() const;
     void drawTimeBar();
 
@@ -182,6 +190,7 @@ private:
     DumpProgress mDumpProgress;
     bool mDumpEnded = false;
     bool mDumpFailed = false;
+    std::string mLostDisplay;  // the name of the X display that went away, which ends the run
     bool mSeekOffSaid = false; // the log said once why seeking is off while dumping
     bool mSettingsSaved = false;
     bool mStartRefused = false; // run refused to start: the set-up files stay as they were

@@ -28,6 +28,10 @@ void closeOnStopSignals();
 // The number of the first of those signals caught, or 0.
 int stopSignal();
 
+// Ends the process at once with the status, its standard output and error flushed first: no
+// destructor or exit handler runs (for when what they would reach, the window system, is gone).
+[[noreturn]] void exitAtOnce(int status);
+
 // Seconds of a steady clock, for timing work; only differences mean anything.
 double processSeconds();
 

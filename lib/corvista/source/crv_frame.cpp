@@ -162,6 +162,7 @@ void Corvista::openDisplay(int width, int height, bool fullscreen, const std::st
     mWindowAskedFor = true;
     try {
         mDisplay = new display::DisplayGL(mode);
+        mDisplay->setLostHandler([this](const std::string& name) { endOnLostDisplay(name); });
         if (!mSkipListener) mDisplay->addListener(this);
         mDisplay->open();
     } catch (const Exception& error) {
@@ -209,10 +210,10 @@ void Corvista::setupEffects() {
     }
 }
 
-float Corvista::readClock() const {
-    if (mDumper)
-        return static_cast<float>(static_cast<double>(mDumpStart) + static_cast<double>(mDumpFrames) / mDumpRate);
-    return mTimer.getTime();
+float Corvista::readClock() const { return mDumper ? dumpClockAt(mDumpFrames) : mTimer.getTime(); }
+
+float Corvista::dumpClockAt(long frames) const {
+    return static_cast<float>(static_cast<double>(mDumpStart) + static_cast<double>(frames) / mDumpRate);
 }
 
 bool Corvista::dumpReachedEnd(float clock) const {
@@ -339,21 +340,41 @@ void Corvista::endDump(bool byError) {
     const int onDisk = frames->framesOnDisk();
     const int lost = frames->framesLost();
     const char* const plural = onDisk == 1 ? "" : "s";
-    // Where the frames reach: the demo time of the frame that would come next.
-    const float reached = readClock();
+    // Where the frames reach: the demo time of the frame after the last one handed over (the frame
+    // being drawn when an error or the X display's loss came is not one).
+    const float reached = dumpClockAt(frames->getFrameNumber());
     if (mDumpFailed || dumpReachedEnd(reached)) {
         NVN_LOG("log", "app", "%s: %d frame%s on disk, %d lost", mDumpFailed ? "Dump stopped" : "Dump ended", onDisk,
                 plural, lost);
         return;
     }
-    // Ended before the timeline's end: the video is short, and the line says by whom and where.
-    std::string by = "the user";
-    if (byError)
-        by = "an error";
+    // Ended before the timeline's end: the video is short, and the line says why and where.
+    std::string why = " by the user";
+    if (!mLostDisplay.empty())
+        why = ": the X display '" + mLostDisplay + "' went away";
+    else if (byError)
+        why = " by an error";
     else if (const int signal = platform::stopSignal())
-        by = "signal " + std::to_string(signal) + " (" + ::strsignal(signal) + ")";
-    NVN_LOG("log", "app", "Dump stopped by %s at %.2f s of %.2f s: %d frame%s on disk, %d lost", by.c_str(),
+        why = " by signal " + std::to_string(signal) + " (" + ::strsignal(signal) + ")";
+    NVN_LOG("log", "app", "Dump stopped%s at %.2f s of %.2f s: %d frame%s on disk, %d lost", why.c_str(),
             static_cast<double>(reached), static_cast<double>(mScript.mLength), onDisk, plural, lost);
+}
+
+void Corvista::endOnLostDisplay(const std::string& displayName) {
+    const int signal = platform::stopSignal(); // read before the end, which a signal may interrupt
+    mLostDisplay = displayName;
+    try {
+        if (imageDumper() && !mDumpEnded) {
+            endDump();
+        } else {
+            NVN_LOG("log", "app", "The X display '%s' went away at %.2f s: the demo ends", displayName.c_str(),
+                    static_cast<double>(mClock));
+        }
+    } catch (const std::exception& error) {
+        NVN_LOG("error", "app", "Could not end the dump: %s", error.what());
+    }
+    saveSettings();
+    platform::exitAtOnce(signal ? 128 + signal : 1);
 }
 
 int Corvista::onKeyDown(display::Event* event) {

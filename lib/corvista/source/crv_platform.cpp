@@ -108,6 +108,11 @@ void closeOnStopSignals() {
 
 int stopSignal() { return gStopSignal.load(); }
 
+void exitAtOnce(int status) {
+    std::fflush(nullptr);
+    _exit(status);
+}
+
 void messageBox(const std::string& caption, const std::string& text) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n%s\n", caption.c_str(), text.c_str());

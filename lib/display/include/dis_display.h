@@ -6,8 +6,10 @@
 #include "mathbase/mb_vector.h"
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace norvane {
@@ -103,6 +105,15 @@ public:
     // (listeners are asked). It only sets a flag, so a signal handler may call it; asked before the
     // loop runs, the loop closes at its first step.
     static void requestCloseSoon() { sCloseSoon = 1; }
+    // Hears that the connection to the window system broke for good (the X server ended, the
+    // desktop session closed), with the display's name as the window system gives it (":99"). The
+    // window and its GL context are gone then: no call of this display or of GL can be made any
+    // more, its destructor's included. The handler is called from inside whichever call met the
+    // break, so it is to end the process itself without returning. Without a handler, or where it
+    // returns, the process ends at once with status 1, its standard output flushed.
+    void setLostHandler(std::function<void(const std::string& displayName)> handler) {
+        mLostHandler = std::move(handler);
+    }
     // A new window size; the listeners hear the size held before.
     void resize(int width, int height);
     void notifyIconified(bool iconified);
@@ -172,6 +183,7 @@ private:
     static void windowSizeCallback(int width, int height);
     static void windowRefreshCallback();
     static void drawableSizeCallback();
+    static void connectionLostCallback(const char* displayName);
     // Makes GL take the window's size now (the window library calls it when no resize can slip in).
     void takeWindowSize();
     // GL (the renderer of the current context) reads the window's size from the X server.
@@ -228,6 +240,7 @@ private:
     // as last heard, where it shows them.
     std::unique_ptr<FixedFrame> mFixedFrame;
     int mShownWidth = 0, mShownHeight = 0;
+    std::function<void(const std::string& displayName)> mLostHandler;
 };
 
 } // namespace display

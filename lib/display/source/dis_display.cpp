@@ -35,7 +35,7 @@ DisplayGL::DisplayGL(const WindowMode& mode) {
     if (!unusable.empty()) {
         throw Exception("DisplayGL: %s", unusable.c_str());
     }
-    if (!glfw::init()) {
+    if (!glfw::init(&DisplayGL::connectionLostCallback)) {
         // Opening the window will fail and say so; the reason is only known now.
         mStartError = glfw::takeError();
         NVN_LOG("warning", "display", "The window library could not start: %s", mStartError.c_str());
@@ -57,6 +57,10 @@ DisplayGL::~DisplayGL() {
         }
     }
     mListeners.clear();
+}
+
+void DisplayGL::connectionLostCallback(const char* displayName) {
+    if (sInstance && sInstance->mLostHandler) sInstance->mLostHandler(displayName);
 }
 
 void DisplayGL::open() {

@@ -15,6 +15,7 @@ extern "C" Window glfwGetX11Window(GLFWwindow* window);
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -228,8 +229,38 @@ std::string unusableWindowManagerCheck() {
     return why;
 }
 
-bool init() { return glfwInit() == GLFW_TRUE; }
-void terminate() { glfwTerminate(); }
+namespace {
+
+ConnectionLostFun gConnectionLost = nullptr;
+Display* gConnection = nullptr; // the window library's, while it runs
+XIOErrorHandler gPreviousIOErrorHandler = nullptr;
+
+// Xlib calls this when a connection broke for good, and ends the process with exit(1) once it
+// returns (its own handler ends it at once, after saying why on standard error).
+int onIOError(Display* display) {
+    if (display == gConnection && gConnectionLost) {
+        gConnectionLost(DisplayString(display));
+        std::fflush(nullptr);
+        _exit(1);
+    }
+    return gPreviousIOErrorHandler ? gPreviousIOErrorHandler(display) : 0;
+}
+
+} // namespace
+
+bool init(ConnectionLostFun lost) {
+    if (glfwInit() != GLFW_TRUE) return false;
+    gConnectionLost = lost;
+    gConnection = glfwGetX11Display();
+    const XIOErrorHandler previous = XSetIOErrorHandler(&onIOError);
+    if (previous != &onIOError) gPreviousIOErrorHandler = previous;
+    return true;
+}
+
+void terminate() {
+    glfwTerminate();
+    gConnection = nullptr;
+}
 double getTime() { return glfwGetTime(); }
 void setTime(double time) { glfwSetTime(time); }
 

@@ -61,13 +61,21 @@ using WindowCloseFun = int (*)(); // 0 keeps the window open
 using WindowSizeFun = void (*)(int width, int height);
 using WindowRefreshFun = void (*)();
 using DrawableSizeFun = void (*)(); // makes GL take the window's size now
+// The connection to the window system broke for good (the X server ended): gets the display's name
+// as the window system gives it (":99").
+using ConnectionLostFun = void (*)(const char* displayName);
 
 // Process-wide calls.
 // Why the window library cannot start on this X display, described for the user, or "" (also when
 // there is no X display to ask): a window manager that has exited and left its name on the root
 // window, or a name there that names no window manager's window.
 std::string unusableWindowManagerCheck();
-bool init();
+// Starts the library. Where its connection to the window system later breaks for good, lost is
+// called from inside whichever call met the break (no call of the library, a window or GL can be
+// made after it) instead of the window system's library ending the process with exit(), which
+// would run destructors that make such calls. Lost is to end the process itself; where it returns,
+// the process ends at once with status 1, its standard output flushed.
+bool init(ConnectionLostFun lost);
 void terminate();
 double getTime();
 void setTime(double time);

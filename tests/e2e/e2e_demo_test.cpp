@@ -340,13 +340,13 @@ private:
     std::thread mThread;
 };
 
-// The sample demo from 40 s to 42 s (clouds, and the render targets of "waxon" drawn into it),
-// dumped at 96 x 54 and 30 frames per second: 60 frames.
+// The sample demo from 40 s to 44 s (clouds, and the render targets of "waxon" drawn into it),
+// dumped at 96 x 54 and 30 frames per second: 120 frames.
 std::string writeStretchDump(const e2e::TempDir& dir, const std::string& title, bool fullscreen) {
     std::ifstream in(HALCYRA_DEMO_DIR "/timeline.xml", std::ios::binary);
     std::string timeline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t open = timeline.find("<script>"), close = timeline.rfind("</script>");
-    dir.write("cut.xml", "<script><effect start=\"0\" end=\"42\">" + timeline.substr(open + 8, close - open - 8) +
+    dir.write("cut.xml", "<script><effect start=\"0\" end=\"44\">" + timeline.substr(open + 8, close - open - 8) +
                              "</effect></script>\n");
     dir.write("setup.xml", "<?xml version=\"1.0\"?>\n<demo>\n\t<time start=\"40\"/>\n\t<archive path=\"" HALCYRA_DEMO_DIR
                            "\"/>\n\t<display width=\"96\" height=\"54\" fullscreen=\"" +
@@ -372,9 +372,9 @@ void dumpStretch(const e2e::TempDir& dir, const std::string& title, bool fullscr
     }
     ASSERT_TRUE(process.wait(300)) << "the dump did not end";
     EXPECT_EQ(process.status(), 0) << process.out() << process.err();
-    EXPECT_NE(process.out().find("Dump ended: 60 frames on disk, 0 lost"), std::string::npos) << process.out();
-    ASSERT_EQ(countFrames(dir), 60);
-    for (int n = 0; n < 60; ++n) {
+    EXPECT_NE(process.out().find("Dump ended: 120 frames on disk, 0 lost"), std::string::npos) << process.out();
+    ASSERT_EQ(countFrames(dir), 120);
+    for (int n = 0; n < 120; ++n) {
         EXPECT_EQ(frameSize(dir, n), std::make_pair(96, 54)) << frameName(n);
         if (reference) {
             EXPECT_TRUE(dir.read(frameName(n)) == reference->read(frameName(n))) << frameName(n);
@@ -407,7 +407,7 @@ TEST(DumpSizeTest, FramesHaveTheSetUpsSizeAndPictureWhateverTheWindowManagerDoes
     const pid_t openbox = xtest::startInBackground("openbox --sm-disable >/dev/null 2>&1");
     ASSERT_TRUE(own.managed()) << "openbox did not start";
     e2e::TempDir fullscreen;
-    dumpStretch(fullscreen, "e2e-dump-size-fullscreen", true, [](e2e::Window& window) { window.clock(); }, &reference);
+    dumpStretch(fullscreen, "e2e-dump-size-fullscreen", true, nullptr, &reference);
     kill(openbox, SIGKILL);
 }
 

@@ -288,14 +288,16 @@ std::string shell(const std::string& command) {
 }
 
 std::string findWindow(const std::string& title, double seconds) {
-    // A search can fail when other tests' windows come and go while it runs: ask again.
+    // Asked again and again, soon after each answer (xdotool's own waiting looks twice a second):
+    // the window is found as soon as it has its title, before the program draws its first frame. A
+    // search can also fail when other tests' windows come and go while it runs.
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     do {
-        std::string id = shell("timeout 5 xdotool search --sync --name '^" + title + "$' 2>/dev/null");
+        std::string id = shell("timeout 5 xdotool search --name '^" + title + "$' 2>/dev/null");
         const size_t line = id.find('\n');
         if (line != std::string::npos) id.resize(line);
         if (!id.empty()) return id;
-        sleepSeconds(0.1);
+        sleepSeconds(0.02);
     } while (std::chrono::steady_clock::now() < end);
     return "";
 }

@@ -39,7 +39,8 @@ struct WindowMode {
     bool resizable = false;
     // Every frame is drawn at width x height into an image of the display's own, whatever size the
     // window gets (a window manager's tiling or full screen, a resize), and read from there; the
-    // window shows it scaled to fit with its shape kept. The display keeps that size. For a video.
+    // window shows it scaled to fit with its shape kept. The display keeps that size, and draws its
+    // frames while the window is iconified too. For a video.
     bool fixedFrame = false;
 };
 

@@ -306,7 +306,7 @@ bool DisplayGL::update() {
         // Without a window nothing would ever wake the wait; a redraw or a close already asked
         // for (by a frame, or outside the event processing) must not wait for input either.
         mWindow->waitEvents(kCloseSoonPoll);
-    } else if (mOpen && !mCloseRequested && mWindow->isIconified()) {
+    } else if (mOpen && !mCloseRequested && mWindow->isIconified() && !mFixedFrame) {
         // Nothing is drawn or swapped, so nothing paces the loop: wait for the window system
         // (a restore wakes the wait) rather than spin a processor core.
         mWindow->waitEvents(kCloseSoonPoll);
@@ -341,18 +341,20 @@ bool DisplayGL::update() {
         mActive = active;
     }
 
-    const bool drawn = !iconified && draw;
+    // A fixed frame is drawn whether the window shows or not.
+    const bool drawn = (!iconified || mFixedFrame) && draw;
+    const bool shown = !iconified && draw;
     if (drawn) {
         DIS_GL_STATUS();
         beginFrame();
         DIS_GL_STATUS();
         notifyFrame();
-        showFixedFrame();
+        if (shown) showFixedFrame();
     }
 
     pace();
 
-    if (drawn && mOpen) {
+    if (shown && mOpen) {
         mWindow->swapBuffers();
     }
 

@@ -629,6 +629,9 @@ bool Window::open(int& width, int& height, int depthBits, bool fullscreen, bool 
     glfwWindowHint(GLFW_RESIZABLE, resizable ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_DEPTH_BITS, depthBits);
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
+    // A full-screen window stays up when another window takes the focus (the window library's default
+    // would iconify it, and a window manager that never gives it the focus, as jwm, hides it for good).
+    glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
     GLFWwindow* window =
         glfwCreateWindow(width, height, "", fullscreen ? glfwGetPrimaryMonitor() : nullptr, nullptr);
     if (!window) {

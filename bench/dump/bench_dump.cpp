@@ -1,8 +1,10 @@
 // Dumping the sample demo as the program does it: each frame is drawn, grabbed and handed to the
 // frame dumper, which encodes and writes it as a PNG file. The same stretch (the theme's clouds
-// into the break's lit scene) is dumped twice in one run, with one worker and with the default
-// pool, each time with freshly set-up effects; the figures are frames per second from the first
-// frame until the last file is on disk, and the two sets of files must be byte-identical.
+// into the break's lit scene) is dumped with one worker and with the default pool, each time with
+// freshly set-up effects, and both ways: drawn into an image of the frame's size of the display's
+// own, as a dump draws, and into the window, as it drew before. The figures are frames per second
+// from the first frame until the last file is on disk, and every set of files must be
+// byte-identical.
 //
 //   bench_dump [seconds [start [rounds]]]    (default: 12 s from 40 s, one round)
 //
@@ -151,53 +153,68 @@ int main(int argc, char** argv) {
     }
 
     const int pool = am::WorkerPool::defaultWorkers();
-    Speed single, many, drawn;
-    {
-        am::ArchiveManager archives;
-        archives.addArchive(out);              // archive 0: where the frames go
-        archives.addArchive(HALCYRA_DEMO_DIR); // the effects' files
-        display::WindowMode mode;
-        mode.title = "bench_dump";
-        mode.width = kWidth;
-        mode.height = kHeight;
-        display::DisplayGL displayGL(mode);
-        displayGL.open();
-        displayGL.setArchive(&archives);
-        const std::string timeline = readText(std::string(HALCYRA_DEMO_DIR) + "timeline.xml");
-        for (int round = 0; round < rounds; ++round) {
-            single.keepBest(dump(displayGL, archives, timeline, "one", 1, start, frames));
-            many.keepBest(dump(displayGL, archives, timeline, "pool", pool, start, frames));
-            drawn.keepBest(dump(displayGL, archives, timeline, "none", 0, start, frames));
-            std::printf("round %d: 1 worker %.1f, %d workers %.1f, drawn only %.1f (best so far)\n", round + 1,
-                        single.fps, pool, many.fps, drawn.fps);
+    // Each kind of run as a dump draws now, into an image of the frame's size of the display's own
+    // (fixed frame), and as it drew before, into the window.
+    struct Kinds {
+        const char* name;
+        bool fixedFrame;
+        Speed single, many, drawn;
+    } kinds[] = {{"frame", true, {}, {}, {}}, {"window", false, {}, {}, {}}};
+    const std::string timeline = readText(std::string(HALCYRA_DEMO_DIR) + "timeline.xml");
+    for (int round = 0; round < rounds; ++round) {
+        for (Kinds& kind : kinds) {
+            am::ArchiveManager archives;
+            archives.addArchive(out);              // archive 0: where the frames go
+            archives.addArchive(HALCYRA_DEMO_DIR); // the effects' files
+            display::WindowMode mode;
+            mode.title = "bench_dump";
+            mode.width = kWidth;
+            mode.height = kHeight;
+            mode.fixedFrame = kind.fixedFrame;
+            display::DisplayGL displayGL(mode);
+            displayGL.open();
+            displayGL.setArchive(&archives);
+            const std::string folder = kind.name;
+            kind.single.keepBest(dump(displayGL, archives, timeline, folder + "/one", 1, start, frames));
+            kind.many.keepBest(dump(displayGL, archives, timeline, folder + "/pool", pool, start, frames));
+            kind.drawn.keepBest(dump(displayGL, archives, timeline, folder + "/none", 0, start, frames));
+            std::printf("round %d, %s: 1 worker %.1f, %d workers %.1f, drawn only %.1f (best so far)\n", round + 1,
+                        kind.name, kind.single.fps, pool, kind.many.fps, kind.drawn.fps);
             std::fflush(stdout);
         }
     }
 
+    // Every set of files the same as the first: one worker or many, a fixed frame or the window.
     int different = 0;
     for (int n = 0; n < frames; ++n) {
         char name[64];
         std::snprintf(name, sizeof(name), "f.%06d.png", n);
-        const std::string a = readText(out + "/one/" + name);
-        if (a.empty() || a != readText(out + "/pool/" + name)) ++different;
+        const std::string a = readText(out + "/frame/one/" + name);
+        bool same = !a.empty();
+        for (const char* other : {"/frame/pool/", "/window/one/", "/window/pool/"})
+            same = same && a == readText(out + other + name);
+        if (!same) ++different;
     }
     std::filesystem::remove_all(out);
 
     std::printf("%d frames of %dx%d from %.1f s to %.1f s of the sample demo, %d cores, best of %d\n", frames,
                 kWidth, kHeight, static_cast<double>(start), static_cast<double>(start + seconds),
                 am::WorkerPool::coresAvailable(), rounds);
-    std::printf("1 worker:   %6.1f frames per second, %5.1f ms of processor time a frame\n", single.fps,
-                single.cpuMs);
-    std::printf("%d workers: %6.1f frames per second, %5.1f ms of processor time a frame\n", pool, many.fps,
-                many.cpuMs);
-    std::printf("ratio:      %6.2f\n", many.fps / single.fps);
-    std::printf("drawn and grabbed only: %.1f frames per second, %.1f ms of processor time a frame\n", drawn.fps,
-                drawn.cpuMs);
     // Every frame costs its drawing and its encoding wherever they run; all cores busy is the most.
     const int cores = am::WorkerPool::coresAvailable();
-    const double bound = 1000.0 * cores / many.cpuMs;
-    std::printf("bound:      %6.1f frames per second with all %d cores busy (ratio %.2f)\n", bound, cores,
-                bound / single.fps);
+    for (const Kinds& kind : kinds) {
+        std::printf("drawn into the %s:\n", kind.name);
+        std::printf("  1 worker:   %6.1f frames per second, %5.1f ms of processor time a frame\n", kind.single.fps,
+                    kind.single.cpuMs);
+        std::printf("  %d workers: %6.1f frames per second, %5.1f ms of processor time a frame\n", pool,
+                    kind.many.fps, kind.many.cpuMs);
+        std::printf("  ratio:      %6.2f\n", kind.many.fps / kind.single.fps);
+        std::printf("  drawn and grabbed only: %.1f frames per second, %.1f ms of processor time a frame\n",
+                    kind.drawn.fps, kind.drawn.cpuMs);
+        const double bound = 1000.0 * cores / kind.many.cpuMs;
+        std::printf("  bound:      %6.1f frames per second with all %d cores busy (ratio %.2f)\n", bound, cores,
+                    bound / kind.single.fps);
+    }
     std::printf("files:      %s\n", different == 0 ? "byte-identical" : "DIFFERENT");
     if (different) std::printf("            %d of %d frames differ\n", different, frames);
     return different == 0 ? 0 : 1;

@@ -394,6 +394,54 @@ private:
     std::string mCommonDisplay;
 };
 
+// A full-screen window has the screen's size from the start, even where the window manager gives it
+// that size only after it opened (one that is not resizable kept the size asked for and was sized
+// back to it), and stays up and drawing when another window takes the focus (the window library's
+// default iconifies it then, and a window manager that never gives it the focus, as jwm, hid it
+// for good).
+TEST_F(DisplayOnItsOwnServerTest, AFullScreenWindowStaysUpWithoutTheFocus) {
+    ASSERT_TRUE(xtest::installed("openbox"))
+        << "openbox is missing: scripts/install-deps.sh installs it (apt-get install openbox)";
+    manager = xtest::startInBackground("openbox --sm-disable >/dev/null 2>&1");
+    ASSERT_TRUE(waitFor([&] { return managed(); })) << "openbox did not start";
+    WindowMode mode;
+    mode.title = "display test";
+    mode.width = 64;
+    mode.height = 48;
+    mode.fullscreen = true;
+    display.reset(new DisplayGL(mode));
+    DisplayGL& d = *display;
+    d.open();
+    EXPECT_EQ(std::make_pair(d.getWidth(), d.getHeight()),
+              std::make_pair(WidthOfScreen(DefaultScreenOfDisplay(other)), HeightOfScreen(DefaultScreenOfDisplay(other))));
+    Recorder listener("l", &log, &d);
+    listener.logStates = true;
+    auto noted = [&](const std::string& line) { return std::count(log.begin(), log.end(), line); };
+    auto focus = [&](Window window) {
+        XSetInputFocus(other, window, RevertToParent, CurrentTime);
+        XSync(other, False);
+    };
+    // The window can take the focus once it shows.
+    const Window own = glfwGetX11Window(glfwGetCurrentContext());
+    ASSERT_TRUE(waitFor([&] {
+        XWindowAttributes attributes;
+        return d.update() && XGetWindowAttributes(other, own, &attributes) && attributes.map_state == IsViewable;
+    })) << "the window does not show";
+    focus(own);
+    ASSERT_TRUE(waitFor([&] {
+        Window focused = None;
+        int revert = 0;
+        XGetInputFocus(other, &focused, &revert);
+        return d.update() && focused == own;
+    })) << "the window got no focus";
+    focus(DefaultRootWindow(other)); // as a program that sends keys to another window does
+    ASSERT_TRUE(waitFor([&] { return d.update() && noted("l activate 0") > 0; })) << "the focus did not move";
+    const long frames = noted("l frame 0");
+    EXPECT_TRUE(waitFor([&] { return !d.update() || noted("l iconify 1") > 0 || noted("l frame 0") > frames + 30; }));
+    EXPECT_EQ(noted("l iconify 1"), 0);
+    EXPECT_GT(noted("l frame 0"), frames + 30);
+}
+
 // A window manager keeps the window within the limits it was told: the X server is never held
 // then, also when another program resizes the window past them, nor where the window is sized
 // back from a size past them that an event reports. When the manager stops, the guard is back. A

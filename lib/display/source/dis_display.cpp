@@ -195,9 +195,9 @@ void DisplayGL::checkDrawableSize(int askedWidth, int askedHeight, int width, in
 // it would be sized back to is kept at it (the window library's hold at the end of an event
 // processing sizes a window back before its event is heard).
 void DisplayGL::windowResized(int width, int height) {
-    mShownWidth = width;
-    mShownHeight = height;
     if (mOpen && !mWindowMode.resizable) {
+        mShownWidth = width;
+        mShownHeight = height;
         keepSize(width, height);
         return;
     }

@@ -657,9 +657,16 @@ bool Window::open(int& width, int& height, int depthBits, bool fullscreen, bool 
     glfwSetWindowFocusCallback(window, &State::onFocus);
     glfwSetWindowIconifyCallback(window, &State::onIconify);
     // Full screen, the window takes the size of the video mode chosen, which need not be the one
-    // asked for: the size it got is the one to draw and read.
+    // asked for: the size it gets is the one to draw and read. A window manager may give it that size
+    // only later: the mode's size is the window's own from the start.
     int realWidth = 0, realHeight = 0;
-    glfwGetFramebufferSize(window, &realWidth, &realHeight);
+    const GLFWvidmode* screen = fullscreen ? glfwGetVideoMode(glfwGetPrimaryMonitor()) : nullptr;
+    if (screen) {
+        realWidth = screen->width;
+        realHeight = screen->height;
+    } else {
+        glfwGetFramebufferSize(window, &realWidth, &realHeight);
+    }
     if (realWidth > 0 && realHeight > 0) {
         width = realWidth;
         height = realHeight;

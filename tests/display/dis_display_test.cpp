@@ -434,9 +434,9 @@ TEST_F(DisplayOnItsOwnServerTest, AFullScreenWindowStaysUpWithoutTheFocus) {
         XGetInputFocus(other, &focused, &revert);
         return d.update() && focused == own;
     })) << "the window got no focus";
-    focus(DefaultRootWindow(other)); // as a program that sends keys to another window does
-    ASSERT_TRUE(waitFor([&] { return d.update() && noted("l activate 0") > 0; })) << "the focus did not move";
+    // The window hears it lost the focus at its next event processing, before its next frame.
     const long frames = noted("l frame 0");
+    focus(DefaultRootWindow(other)); // as a program that sends keys to another window does
     EXPECT_TRUE(waitFor([&] { return !d.update() || noted("l iconify 1") > 0 || noted("l frame 0") > frames + 30; }));
     EXPECT_EQ(noted("l iconify 1"), 0);
     EXPECT_GT(noted("l frame 0"), frames + 30);

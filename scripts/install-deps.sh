@@ -69,4 +69,4 @@ apt_get install -y --no-install-recommends \
   build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
   libglfw3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth xdotool \
   libpng-dev libjpeg-dev libminizip-dev zlib1g-dev libopenal-dev libsndfile1-dev zip unzip \
-  clang libclang-rt-14-dev llvm libtinyxml2-dev imagemagick openbox x11-xkb-utils
+  clang libclang-rt-14-dev llvm libtinyxml2-dev imagemagick openbox x11-xkb-utils x11-utils

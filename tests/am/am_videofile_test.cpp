@@ -14,6 +14,8 @@
 #include <future>
 #include <memory>
 #include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -113,16 +115,48 @@ TEST(VideoFile, FactoryThrowsWhenNoKindAccepts) {
     EXPECT_NE(dynamic_cast<VideoFileImageDumper*>(kind.get()), nullptr);
 }
 
+namespace {
+
+// A folder that has turned read-only while the object lives: its permission bits stop an ordinary
+// user; root, whom they do not stop, acts as the user nobody meanwhile (the folders above it must
+// let nobody through).
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::string& path) : mPath(path) {
+        EXPECT_EQ(chmod(path.c_str(), 0555), 0);
+        EXPECT_TRUE(!mRoot || seteuid(65534) == 0);
+    }
+    ~ReadOnlyFolder() {
+        EXPECT_TRUE(!mRoot || seteuid(0) == 0);
+        chmod(mPath.c_str(), 0755);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+private:
+    std::string mPath;
+    bool mRoot = geteuid() == 0;
+};
+
+} // namespace
+
 // Frame 2 cannot be written (a directory holds its name): the dump stops there, and frames written
-// after it go again, so the folder holds frames 0 and 1 only.
+// after it go again, so the folder holds frames 0 and 1 only. Where the folder has turned read-only
+// before they go, those that stay are counted as on disk (not as frames of an earlier dump), and
+// the tally says how many a video reads.
 TEST(VideoFileImageDumper, TheFirstLostFrameStopsTheDumpAndLeavesAnUnbrokenRun) {
+    // Eight frames handed over into the folder, with a directory where frame 2 goes.
+    auto blockedDump = [](const TempDir& dir, ArchiveManager& archives) {
+        std::filesystem::create_directories(dir.file("out/f.000002.png"));
+        archives.addArchive(dir.path());
+        auto dumper = openDumper("out/f.png", &archives);
+        dumper->setImage(Image(new ImageObject(2, 2)));
+        for (int n = 0; n < 8; ++n) dumper->writeFrame();
+        return dumper;
+    };
     TempDir dir;
-    std::filesystem::create_directories(dir.file("out/f.000002.png"));
     ArchiveManager archives;
-    archives.addArchive(dir.path());
-    auto dumper = openDumper("out/f.png", &archives);
-    dumper->setImage(Image(new ImageObject(2, 2)));
-    for (int n = 0; n < 8; ++n) dumper->writeFrame();
+    auto dumper = blockedDump(dir, archives);
     dumper->end();
     EXPECT_TRUE(dumper->failed());
     EXPECT_EQ(dumper->framesOnDisk(), 2);
@@ -131,6 +165,36 @@ TEST(VideoFileImageDumper, TheFirstLostFrameStopsTheDumpAndLeavesAnUnbrokenRun) 
     EXPECT_EQ(std::distance(begin(files), end(files)), 3) << "frames 0, 1 and the directory";
     dumper->writeFrame(); // a stopped dump hands nothing over
     EXPECT_FALSE(amtest::fileExists(dir.file("out/f.000003.png")));
+
+    // Whether a frame after the lost one is written before the dump stops is up to the workers:
+    // dumps are tried until one was.
+    int after = 0;
+    for (int attempt = 0; attempt < 100 && after == 0; ++attempt) {
+        TempDir folder;
+        ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+        ArchiveManager into;
+        auto stopped = blockedDump(folder, into);
+        stopped->finish();
+        for (int n = 3; n < stopped->getFrameNumber(); ++n)
+            after += amtest::fileExists(folder.file(stopped->frameName(n)));
+        if (after == 0) continue;
+        testing::internal::CaptureStdout();
+        {
+            const ReadOnlyFolder readOnly(folder.file("out"));
+            stopped->end();
+        }
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("Could not remove the frame"), std::string::npos) << log;
+        EXPECT_EQ(log.find("earlier dump"), std::string::npos) << log;
+        EXPECT_EQ(stopped->framesOnDisk(), 2 + after);
+        EXPECT_EQ(stopped->framesLost(), stopped->getFrameNumber() - 2 - after);
+        EXPECT_EQ(stopped->framesInRun(), 2);
+        EXPECT_EQ(stopped->tally(), std::to_string(2 + after) + " frames on disk, " +
+                                        std::to_string(stopped->getFrameNumber() - 2 - after) +
+                                        " lost (a video reads the 2 before the lost frame; " + std::to_string(after) +
+                                        " after it could not be removed)");
+    }
+    EXPECT_GT(after, 0) << "no frame after the lost one was written in 100 dumps";
 
     // Without an image the encoder has nothing to dereference.
     auto noImage = openDumper("g.png", &archives);

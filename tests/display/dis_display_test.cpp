@@ -3,7 +3,7 @@
 
 #include "dis_test_support.h"
 
-#include "../support/own_x_server.h"
+#include "../support/own_window_manager.h"
 
 #include "nvn_system.h"
 
@@ -369,29 +369,17 @@ TEST_F(DisplayTest, AFixedSizeWindowResizedPastTheLimitsIsSizedBack) {
 class DisplayOnItsOwnServerTest : public DisplayTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(mServer.started()) << "Xvfb did not start";
-        if (const char* common = getenv("DISPLAY")) mCommonDisplay = common;
-        setenv("DISPLAY", mServer.name().c_str(), 1);
+        ASSERT_TRUE(mOwn.server.started()) << mOwn.server.problem();
         ASSERT_NE(other = XOpenDisplay(nullptr), nullptr);
     }
     void TearDown() override {
         display.reset();
         if (other) XCloseDisplay(other);
-        if (manager > 0) kill(manager, SIGKILL);
-        mCommonDisplay.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", mCommonDisplay.c_str(), 1);
-    }
-    // A window manager runs: a client redirects the size requests of the root window's children.
-    bool managed() {
-        XWindowAttributes root;
-        return XGetWindowAttributes(other, DefaultRootWindow(other), &root) &&
-               (root.all_event_masks & SubstructureRedirectMask) != 0;
     }
 
     Display* other = nullptr; // another program's connection
-    pid_t manager = -1;
 private:
-    xtest::OwnXServer mServer;
-    std::string mCommonDisplay;
+    xtest::OwnDefaultXServer mOwn;
 };
 
 // A full-screen window has the screen's size from the start, even where the window manager gives it
@@ -400,10 +388,8 @@ private:
 // default iconifies it then, and a window manager that never gives it the focus, as jwm, hid it
 // for good).
 TEST_F(DisplayOnItsOwnServerTest, AFullScreenWindowStaysUpWithoutTheFocus) {
-    ASSERT_TRUE(xtest::installed("openbox"))
-        << "openbox is missing: scripts/install-deps.sh installs it (apt-get install openbox)";
-    manager = xtest::startInBackground("openbox --sm-disable >/dev/null 2>&1");
-    ASSERT_TRUE(waitFor([&] { return managed(); })) << "openbox did not start";
+    xtest::OwnWindowManager openbox(getenv("DISPLAY"));
+    ASSERT_TRUE(openbox.started()) << openbox.problem();
     WindowMode mode;
     mode.title = "display test";
     mode.width = 64;
@@ -448,16 +434,14 @@ TEST_F(DisplayOnItsOwnServerTest, AFullScreenWindowStaysUpWithoutTheFocus) {
 // manager that has exited leaves its check window named on the root window, where the window
 // library would stop the process: a display is refused there, saying why.
 TEST_F(DisplayOnItsOwnServerTest, AWindowManagerKeepsTheLimitsAndOneThatHasExitedIsNamed) {
-    ASSERT_TRUE(xtest::installed("openbox"))
-        << "openbox is missing: scripts/install-deps.sh installs it (apt-get install openbox)";
-    manager = xtest::startInBackground("openbox --sm-disable >/dev/null 2>&1");
-    ASSERT_TRUE(waitFor([&] { return managed(); })) << "openbox did not start";
+    xtest::OwnWindowManager openbox(getenv("DISPLAY"));
+    ASSERT_TRUE(openbox.started()) << openbox.problem();
     DisplayGL& d = open(true);
     const int grabs = serverGrabs().made;
     const Window window = glfwGetX11Window(glfwGetCurrentContext());
     XResizeWindow(other, window, 32767, 32767);
     XSync(other, False);
-    ASSERT_TRUE(waitFor([&] { return d.update() && d.getWidth() != 64; }));
+    ASSERT_TRUE(waitFor([&] { return d.update() && d.getWidth() != 64; })) << "the window kept 64x48";
     GLint limit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
     EXPECT_LE(std::max(d.getWidth(), d.getHeight()), limit);
@@ -486,8 +470,8 @@ TEST_F(DisplayOnItsOwnServerTest, AWindowManagerKeepsTheLimitsAndOneThatHasExite
     EXPECT_EQ(std::make_pair(d.getWidth(), d.getHeight()), kept);
     EXPECT_EQ(serverGrabs().made, grabs);
 
-    kill(manager, SIGKILL);
-    ASSERT_TRUE(waitFor([&] { return !managed(); }));
+    openbox.stop();
+    ASSERT_TRUE(waitFor([&] { return !xtest::managed(other); })) << "openbox's redirection outlived it";
     ASSERT_TRUE(d.update());
     EXPECT_GT(serverGrabs().made, grabs);
     display.reset();

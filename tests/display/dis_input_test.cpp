@@ -41,7 +41,7 @@ std::string openFindable(std::unique_ptr<DisplayGL>& display, const std::string&
         display->update();
     }
     // Windows of other tests come and go meanwhile, which can make a search fail: try again.
-    const std::string search = "xdotool search --name '^" + title + "$' 2>/dev/null";
+    const std::string search = "timeout 60 xdotool search --name '^" + title + "$' 2>/dev/null";
     std::string id;
     for (int attempt = 0; attempt < 100 && id.empty(); ++attempt) {
         FILE* pipe = popen(search.c_str(), "r");
@@ -500,9 +500,9 @@ TEST_F(DisplayTest, RealKeysFromTheWindowSystemArriveTranslated) {
     // xdotool sends to the focused window through XTEST, which goes wherever the focus is when
     // the keys arrive (a window another test just opened takes it): move the focus to the root
     // window first, so the keys go to this window itself as its own events.
-    const std::string send = "xdotool windowfocus --sync \"$(xdotool search --maxdepth 0 --name '')\" && "
-                             "xdotool key --window " + id + " Tab Delete a ctrl+t";
-    ASSERT_EQ(std::system(send.c_str()), 0);
+    const std::string send = "timeout 60 xdotool windowfocus --sync \"$(timeout 60 xdotool search --maxdepth 0 --name "
+                             "'')\" && timeout 60 xdotool key --window " + id + " Tab Delete a ctrl+t";
+    ASSERT_EQ(std::system(send.c_str()), 0) << send;
     updateUntilLogged(*display, log, "l keyup 84");
     std::vector<std::string> keys;
     for (const std::string& entry : log) {
@@ -529,7 +529,7 @@ TEST_F(DisplayTest, RealKeysFromTheWindowSystemArriveTranslated) {
 TEST_F(DisplayTest, PrintableKeysAreTheCharactersOfTheKeyboardLayout) {
     xtest::OwnDefaultXServer own;
     const xtest::OwnXServer& server = own.server;
-    ASSERT_TRUE(server.started()) << "Xvfb did not start";
+    ASSERT_TRUE(server.started()) << server.problem();
     struct CloseFirst { // the window goes before its X server
         std::unique_ptr<DisplayGL>& display;
         ~CloseFirst() { display.reset(); }
@@ -541,8 +541,9 @@ TEST_F(DisplayTest, PrintableKeysAreTheCharactersOfTheKeyboardLayout) {
     auto keys = [&](const std::string& layout, const std::string& commands) {
         log.clear();
         listener.keyEvents.clear();
-        const std::string send = (layout.empty() ? "" : "setxkbmap -display " + server.name() + " " + layout + " && ") +
-                                 commands + " && xdotool key --window " + id + " Escape";
+        const std::string send = (layout.empty() ? "" : "timeout 60 setxkbmap -display " + server.name() + " " +
+                                                             layout + " && ") +
+                                 commands + " && timeout 60 xdotool key --window " + id + " Escape";
         EXPECT_EQ(std::system(send.c_str()), 0) << send;
         EXPECT_TRUE(updateUntilLogged(*display, log, "l keyup 257")) << send;
         std::vector<std::string> heard;
@@ -553,16 +554,17 @@ TEST_F(DisplayTest, PrintableKeysAreTheCharactersOfTheKeyboardLayout) {
         }
         return heard;
     };
-    const std::string key = "xdotool key --window " + id + " ";
+    const std::string key = "timeout 60 xdotool key --window " + id + " ";
     // AZERTY: M stands where US has ';', Q where US has A and A where US has Q; the key at US 2
     // prints e acute (Latin-1, two bytes in UTF-8).
     EXPECT_EQ(keys("fr", key + "m q a eacute"),
               (std::vector<std::string>{"keydown 77", "keyup 77", "keydown 81", "keyup 81", "keydown 65", "keyup 65",
                                         "keydown 201", "keyup 201"}));
     // Pressed on AZERTY, released on QWERTY: the key at US ';' goes up as the M it went down as.
-    EXPECT_EQ(keys("", "xdotool keydown --window " + id + " m"), (std::vector<std::string>{"keydown 77"}));
+    EXPECT_EQ(keys("", "timeout 60 xdotool keydown --window " + id + " m"), (std::vector<std::string>{"keydown 77"}));
     EXPECT_TRUE(display->isKeyHeld('M'));
-    EXPECT_EQ(keys("us", "xdotool keyup --window " + id + " semicolon"), (std::vector<std::string>{"keyup 77"}));
+    EXPECT_EQ(keys("us", "timeout 60 xdotool keyup --window " + id + " semicolon"),
+              (std::vector<std::string>{"keyup 77"}));
     EXPECT_FALSE(display->isKeyHeld('M'));
     EXPECT_FALSE(display->isKeyHeld(';'));
     // Dvorak: Ctrl+T (T stands at US K), P (at US R) and the apostrophe (at US Q).

@@ -3,10 +3,11 @@
 
 #include "am_archivemanager.h"
 #include "e2e_process.h"
-#include "../support/own_x_server.h"
 
 #include <gtest/gtest.h>
+
 // After the test framework, which their macros (None, Bool) would break.
+#include "../support/own_window_manager.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -277,24 +278,6 @@ struct ClearDump {
     e2e::Window window;
 };
 
-// The X server of the test's own is the program's and xdotool's while the object lives.
-struct OwnDisplay : xtest::OwnDefaultXServer {
-    // Waits, a generous while at most, until a window manager runs there: a client redirects the
-    // requests of the root window's children.
-    bool managed() const {
-        Display* x = XOpenDisplay(server.name().c_str());
-        bool is = false;
-        for (int i = 0; x && i < 3000 && !is; ++i) {
-            XWindowAttributes root;
-            is = XGetWindowAttributes(x, DefaultRootWindow(x), &root) &&
-                 (root.all_event_masks & SubstructureRedirectMask) != 0;
-            if (!is) e2e::sleepSeconds(0.01);
-        }
-        if (x) XCloseDisplay(x);
-        return is;
-    }
-};
-
 // A window manager that keeps no window within its limits, as a tiling one keeps a window it tiles
 // at its tile: it shows every window (at the given size, where one is given), grants none of their
 // requests to resize, and resizes them itself. Serves the X server DISPLAY names from a thread of
@@ -390,25 +373,23 @@ TEST(DumpSizeTest, FramesHaveTheSetUpsSizeAndPictureWhateverTheWindowManagerDoes
     e2e::TempDir reference;
     dumpStretch(reference, "e2e-dump-size", false, nullptr, nullptr);
     {
-        OwnDisplay own;
-        ASSERT_TRUE(own.server.started()) << "Xvfb did not start";
+        // The X server of the test's own is the program's and xdotool's while it lives.
+        xtest::OwnDefaultXServer own;
+        ASSERT_TRUE(own.server.started()) << own.server.problem();
         TilingManager manager(150, 100);
-        ASSERT_TRUE(own.managed());
+        ASSERT_EQ(xtest::waitUntilManaged(own.server.name(), 60), "");
         e2e::TempDir tiled;
         dumpStretch(tiled, "e2e-dump-size-tiled", false, [&](e2e::Window& window) {
             manager.resize(window.id(), 200, 60);
             window.clock(); // a frame drawn at that size
         }, &reference);
     }
-    OwnDisplay own;
-    ASSERT_TRUE(own.server.started()) << "Xvfb did not start";
-    ASSERT_TRUE(xtest::installed("openbox"))
-        << "openbox is missing: scripts/install-deps.sh installs it (apt-get install openbox)";
-    const pid_t openbox = xtest::startInBackground("openbox --sm-disable >/dev/null 2>&1");
-    ASSERT_TRUE(own.managed()) << "openbox did not start";
+    xtest::OwnDefaultXServer own;
+    ASSERT_TRUE(own.server.started()) << own.server.problem();
+    xtest::OwnWindowManager openbox(own.server.name());
+    ASSERT_TRUE(openbox.started()) << openbox.problem();
     e2e::TempDir fullscreen;
     dumpStretch(fullscreen, "e2e-dump-size-fullscreen", true, nullptr, &reference);
-    kill(openbox, SIGKILL);
 }
 
 // Frame n of a dump from a start mark shows the demo at the float nearest to the mark + n / rate,
@@ -645,8 +626,8 @@ TEST(DumpLostDisplayTest, EndsAsAStopRequestAndLosesNothing) {
     for (const bool interrupted : {false, true}) {
         const std::string title = interrupted ? "e2e-dump-lost-x-ctrl-c" : "e2e-dump-lost-x";
         SCOPED_TRACE(title);
-        OwnDisplay own;
-        ASSERT_TRUE(own.server.started()) << "Xvfb did not start";
+        xtest::OwnDefaultXServer own; // the program's and xdotool's
+        ASSERT_TRUE(own.server.started()) << own.server.problem();
         e2e::TempDir dir;
         e2e::Process process(kProgram, writeClearDump(dir, title, "600", "setup.local.xml"));
         e2e::Window window(process, title);
@@ -805,7 +786,7 @@ TEST(FatalErrorNoDisplayTest, NamesWhyTheWindowCouldNotOpen) {
 // any window refused.
 TEST(FatalErrorWindowManagerTest, ADumpRefusedAsTheWindowIsAskedForSaysHowFarItGot) {
     xtest::OwnXServer server;
-    ASSERT_TRUE(server.started()) << "Xvfb did not start";
+    ASSERT_TRUE(server.started()) << server.problem();
     Display* x = XOpenDisplay(server.name().c_str());
     ASSERT_NE(x, nullptr);
     const Window root = DefaultRootWindow(x), gone = XCreateSimpleWindow(x, root, 0, 0, 1, 1, 0, 0, 0);

@@ -378,9 +378,9 @@ TEST(PlaybackKeys, OnlySetupXmlIsLeftUntouched) {
 TEST(PlaybackKeys, AreTheLettersOnTheKeysOfTheKeyboardLayout) {
     xtest::OwnDefaultXServer own; // the program's and xdotool's
     const xtest::OwnXServer& server = own.server;
-    ASSERT_TRUE(server.started()) << "Xvfb did not start";
+    ASSERT_TRUE(server.started()) << server.problem();
     auto layout = [&](const std::string& name) {
-        return std::system(("setxkbmap -display " + server.name() + " " + name).c_str()) == 0;
+        return std::system(("timeout 60 setxkbmap -display " + server.name() + " " + name).c_str()) == 0;
     };
     e2e::TempDir dir;
     writeMusicDemo(dir, "e2e-keys-layout", 20);

@@ -1,5 +1,7 @@
 #include "e2e_process.h"
 
+#include "../support/own_x_server.h"
+
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -67,7 +69,7 @@ namespace {
 const std::string& rootWindow() {
     static std::string root;
     if (root.empty()) {
-        root = shell("xdotool search --maxdepth 0 --name '' 2>/dev/null");
+        root = shell("timeout 60 xdotool search --maxdepth 0 --name '' 2>/dev/null");
         const size_t line = root.find('\n');
         if (line != std::string::npos) root.resize(line);
     }
@@ -90,7 +92,7 @@ void parkPointer() {
     // where keys of one test can reach another's window and a key whose release got lost stays
     // held for every later window. Keys here go as events to one window only (see sendKeys); this
     // puts the pointer and the focus off all windows and releases what may have been left held.
-    shell("xdotool mousemove 1279 1023 windowfocus " + rootWindow() +
+    shell("timeout 60 xdotool mousemove 1279 1023 windowfocus " + rootWindow() +
           " keyup Escape keyup q keyup space keyup Left keyup Right keyup t keyup p keyup m keyup o"
           " keyup ctrl keyup alt 2>/dev/null");
 }
@@ -106,9 +108,11 @@ Process::Process(const std::string& program, const std::string& directory,
             throw std::runtime_error("no terminal for the program");
         terminalName = ptsname(mTerminal);
     }
+    const pid_t parent = getpid();
     mPid = fork();
     if (mPid < 0) throw std::runtime_error("fork failed");
     if (mPid == 0) {
+        xtest::endWithParent(parent); // also where ctest kills the test at its time limit
         if (launch.terminal) {
             // A session leader takes the first terminal it opens as its controlling terminal.
             close(mTerminal);
@@ -304,7 +308,8 @@ std::string findWindow(const std::string& title, double seconds) {
 
 void sendKeys(const std::string& window, const std::string& keys) {
     // With the focus elsewhere, xdotool sends the keys as events to this window alone.
-    shell("xdotool windowfocus " + rootWindow() + " key --delay 40 --window " + window + " " + keys + " 2>/dev/null");
+    shell("timeout 60 xdotool windowfocus " + rootWindow() + " key --delay 40 --window " + window + " " + keys +
+          " 2>/dev/null");
 }
 
 Window::Window(Process& process, const std::string& title, double seconds)
@@ -329,7 +334,7 @@ double Window::step(const std::string& command) {
 
 double Window::printedClock(const std::string& command) {
     const size_t before = printedClocks(mProcess.out()).size();
-    shell("xdotool windowfocus " + rootWindow() + " " + command + " key --window " + mId + " p 2>/dev/null");
+    shell("timeout 60 xdotool windowfocus " + rootWindow() + " " + command + " key --window " + mId + " p 2>/dev/null");
     // Generous: a frame of a sanitizer build on a busy machine can take a second.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {

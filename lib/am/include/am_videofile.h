@@ -75,9 +75,15 @@ public:
 
     // A frame could not be written: the dump has stopped.
     bool failed() const { return mFailed; }
-    // Once ended: the frames of the unbroken run on disk, and those handed over that are not.
+    // Once ended: the frames this run has on disk, and those handed over that are not. After a lost
+    // frame, those on disk are the unbroken run before it and any after it that could not be removed.
     int framesOnDisk() const;
     int framesLost() const { return mFrame - framesOnDisk(); }
+    // Once ended: the frames of the unbroken run from frame 0, which a video reads.
+    int framesInRun() const;
+    // Once ended: "<on disk> frames on disk, <lost> lost", and where frames after a lost one stayed on
+    // disk, how many of them a video reads.
+    std::string tally() const;
 
     // The file name of the given frame.
     std::string frameName(int frame) const;
@@ -95,6 +101,8 @@ private:
     void save(Frame& frame);
     void lose(int frame, const std::string& cause);
     void warnOfLeftovers(int from) const;
+    // Written by this run and not removed again.
+    bool onDiskFromThisRun(int frame) const;
     // Archive 0 when it is a directory, else null.
     ArchiveDirectory* directory() const;
 
@@ -107,7 +115,7 @@ private:
     int mWorkers;
     // What the workers report, under the mutex.
     mutable std::mutex mResults;
-    std::vector<bool> mWritten; // by frame number: written by this run
+    std::vector<bool> mWritten; // by frame number: written by this run and still on disk
     int mFirstLost = -1;        // the lowest-numbered frame that could not be written
     std::string mLostCause;
     std::atomic<bool> mFailed{false};

@@ -126,7 +126,30 @@ void VideoFileImageDumper::lose(int frame, const std::string& cause) {
 
 int VideoFileImageDumper::framesOnDisk() const {
     std::lock_guard<std::mutex> lock(mResults);
+    return static_cast<int>(std::count(mWritten.begin(), mWritten.end(), true));
+}
+
+int VideoFileImageDumper::framesInRun() const {
+    std::lock_guard<std::mutex> lock(mResults);
     return mFirstLost >= 0 ? mFirstLost : mFrame;
+}
+
+bool VideoFileImageDumper::onDiskFromThisRun(int frame) const {
+    std::lock_guard<std::mutex> lock(mResults);
+    return frame >= 0 && static_cast<size_t>(frame) < mWritten.size() && mWritten[static_cast<size_t>(frame)];
+}
+
+std::string VideoFileImageDumper::tally() const {
+    const int onDisk = framesOnDisk(), run = framesInRun();
+    char text[160];
+    int length = std::snprintf(text, sizeof(text), "%d frame%s on disk, %d lost", onDisk, onDisk == 1 ? "" : "s",
+                               framesLost());
+    // Frames past a lost one that could not be removed are on disk, but not in the run a video reads.
+    if (onDisk > run && length > 0 && static_cast<size_t>(length) < sizeof(text))
+        std::snprintf(text + length, sizeof(text) - static_cast<size_t>(length),
+                      " (a video reads the %d before the lost frame; %d after it could not be removed)", run,
+                      onDisk - run);
+    return text;
 }
 
 void VideoFileImageDumper::end() {
@@ -138,15 +161,20 @@ void VideoFileImageDumper::end() {
         NVN_LOG("error", "app", "The dump stops: could not write the frame '%s': %s",
                 pathOnDisk(frameName(mFirstLost)).c_str(), mLostCause.c_str());
         // Frames written after the lost one go again: a video reads numbered frames up to the first gap.
-        for (size_t n = static_cast<size_t>(mFirstLost) + 1; n < mWritten.size(); ++n) {
-            if (!mWritten[n] || !folder) continue;
-            const std::string cause = folder->remove(frameName(static_cast<int>(n)));
-            if (!cause.empty())
-                NVN_LOG("warning", "app", "Could not remove the frame '%s': %s",
-                        pathOnDisk(frameName(static_cast<int>(n))).c_str(), cause.c_str());
+        // One that cannot be removed (the folder has turned read-only) stays counted as on disk.
+        for (int n = mFirstLost + 1; folder && n < mFrame; ++n) {
+            if (!onDiskFromThisRun(n)) continue;
+            const std::string cause = folder->remove(frameName(n));
+            if (!cause.empty()) {
+                NVN_LOG("warning", "app", "Could not remove the frame '%s': %s", pathOnDisk(frameName(n)).c_str(),
+                        cause.c_str());
+                continue;
+            }
+            std::lock_guard<std::mutex> lock(mResults);
+            mWritten[static_cast<size_t>(n)] = false;
         }
     }
-    if (folder && mFrame > 0) warnOfLeftovers(framesOnDisk());
+    if (folder && mFrame > 0) warnOfLeftovers(framesInRun());
 }
 
 void VideoFileImageDumper::warnOfLeftovers(int from) const {
@@ -170,8 +198,8 @@ void VideoFileImageDumper::warnOfLeftovers(int from) const {
             digits.find_first_not_of("0123456789") != std::string::npos)
             continue;
         const int number = std::atoi(digits.c_str());
-        // Only names this dumper would give, "000007" but not "0000007".
-        if (number < from || fs::path(frameName(number)).filename() != name) continue;
+        // Only names this dumper would give, "000007" but not "0000007"; not this run's own frames.
+        if (number < from || fs::path(frameName(number)).filename() != name || onDiskFromThisRun(number)) continue;
         ++count;
         if (lowest < 0 || number < lowest) lowest = number;
     }

@@ -337,15 +337,12 @@ void Corvista::endDump(bool byError) {
     mDumpEnded = true;
     frames->end();
     mDumpFailed = frames->failed();
-    const int onDisk = frames->framesOnDisk();
-    const int lost = frames->framesLost();
-    const char* const plural = onDisk == 1 ? "" : "s";
+    const std::string tally = frames->tally();
     // Where the frames reach: the demo time of the frame after the last one handed over (the frame
     // being drawn when an error or the X display's loss came is not one).
     const float reached = dumpClockAt(frames->getFrameNumber());
     if (mDumpFailed || dumpReachedEnd(reached)) {
-        NVN_LOG("log", "app", "%s: %d frame%s on disk, %d lost", mDumpFailed ? "Dump stopped" : "Dump ended", onDisk,
-                plural, lost);
+        NVN_LOG("log", "app", "%s: %s", mDumpFailed ? "Dump stopped" : "Dump ended", tally.c_str());
         return;
     }
     // Ended before the timeline's end: the video is short, and the line says why and where.
@@ -356,8 +353,8 @@ void Corvista::endDump(bool byError) {
         why = " by an error";
     else if (const int signal = platform::stopSignal())
         why = " by signal " + std::to_string(signal) + " (" + ::strsignal(signal) + ")";
-    NVN_LOG("log", "app", "Dump stopped%s at %.2f s of %.2f s: %d frame%s on disk, %d lost", why.c_str(),
-            static_cast<double>(reached), static_cast<double>(mScript.mLength), onDisk, plural, lost);
+    NVN_LOG("log", "app", "Dump stopped%s at %.2f s of %.2f s: %s", why.c_str(), static_cast<double>(reached),
+            static_cast<double>(mScript.mLength), tally.c_str());
 }
 
 void Corvista::endOnLostDisplay(const std::string& displayName) {

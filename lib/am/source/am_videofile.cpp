@@ -142,8 +142,8 @@ bool VideoFileImageDumper::onDiskFromThisRun(int frame) const {
 std::string VideoFileImageDumper::tally() const {
     const int onDisk = framesOnDisk(), run = framesInRun();
     char text[160];
-    int length = std::snprintf(text, sizeof(text), "%d frame%s on disk, %d lost", onDisk, onDisk == 1 ? "" : "s",
-                               framesLost());
+    const int length = std::snprintf(text, sizeof(text), "%d frame%s on disk, %d lost", onDisk,
+                                     onDisk == 1 ? "" : "s", framesLost());
     // Frames past a lost one that could not be removed are on disk, but not in the run a video reads.
     if (onDisk > run && length > 0 && static_cast<size_t>(length) < sizeof(text))
         std::snprintf(text + length, sizeof(text) - static_cast<size_t>(length),

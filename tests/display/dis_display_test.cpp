@@ -398,8 +398,8 @@ TEST_F(DisplayOnItsOwnServerTest, AFullScreenWindowStaysUpWithoutTheFocus) {
     display.reset(new DisplayGL(mode));
     DisplayGL& d = *display;
     d.open();
-    EXPECT_EQ(std::make_pair(d.getWidth(), d.getHeight()),
-              std::make_pair(WidthOfScreen(DefaultScreenOfDisplay(other)), HeightOfScreen(DefaultScreenOfDisplay(other))));
+    const Screen* screen = DefaultScreenOfDisplay(other);
+    EXPECT_EQ(std::make_pair(d.getWidth(), d.getHeight()), std::make_pair(WidthOfScreen(screen), HeightOfScreen(screen)));
     Recorder listener("l", &log, &d);
     listener.logStates = true;
     auto noted = [&](const std::string& line) { return std::count(log.begin(), log.end(), line); };
@@ -423,7 +423,9 @@ TEST_F(DisplayOnItsOwnServerTest, AFullScreenWindowStaysUpWithoutTheFocus) {
     // The window hears it lost the focus at its next event processing, before its next frame.
     const long frames = noted("l frame 0");
     focus(DefaultRootWindow(other)); // as a program that sends keys to another window does
-    EXPECT_TRUE(waitFor([&] { return !d.update() || noted("l iconify 1") > 0 || noted("l frame 0") > frames + 30; }));
+    EXPECT_TRUE(waitFor([&] {
+        return !d.update() || noted("l iconify 1") > 0 || noted("l frame 0") > frames + 30;
+    }));
     EXPECT_EQ(noted("l iconify 1"), 0);
     EXPECT_GT(noted("l frame 0"), frames + 30);
 }

@@ -339,6 +339,28 @@ TEST_F(DisplayTest, PointerAndWheelEventsCarryDeltas) {
     input.button(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS);
     EXPECT_EQ(listener.buttonEvents.back().y, 95.0f);
     EXPECT_EQ(listener.buttonEvents.back().wheel, 2.5f);
+
+    // Drawn into a frame of its own, the display keeps the frame's size whatever the window's, and a
+    // position in the window is the one in the frame as the window shows it: scaled to fit, centred.
+    WindowMode mode;
+    mode.width = 200;
+    mode.height = 100;
+    mode.resizable = true;
+    mode.fixedFrame = true;
+    display.reset();
+    display.reset(new DisplayGL(mode));
+    display->open();
+    Recorder framed("f", &log, display.get());
+    Glfw3Input shown;
+    shown.size(400, 400); // the frame shows at 400 x 200, 100 pixels from the top
+    EXPECT_EQ(std::make_pair(display->getWidth(), display->getHeight()), std::make_pair(200, 100));
+    auto at = [&](double x, double y) {
+        shown.cursor(x, y);
+        return std::make_pair(framed.pointerEvents.back().x, framed.pointerEvents.back().y);
+    };
+    EXPECT_EQ(at(200, 200), std::make_pair(100.0f, 50.0f));
+    EXPECT_EQ(at(400, 300), std::make_pair(200.0f, 100.0f));
+    EXPECT_FLOAT_EQ(framed.pointerEvents.back().relX, 1.0f);
 }
 
 TEST_F(DisplayTest, TheFirstPointerAndWheelEventsCarryDeltasFromZero) {

@@ -27,6 +27,7 @@ struct Glfw3Input {
     void button(int button, int action) const { installed(glfwSetMouseButtonCallback)(window, button, action, 0); }
     void scroll(double yOffset) const { installed(glfwSetScrollCallback)(window, 0.0, yOffset); }
     void closeBox() const { installed(glfwSetWindowCloseCallback)(window); }
+    void size(int width, int height) const { installed(glfwSetWindowSizeCallback)(window, width, height); }
     void iconify(bool iconified) const {
         installed(glfwSetWindowIconifyCallback)(window, iconified ? GLFW_TRUE : GLFW_FALSE);
     }

@@ -96,7 +96,8 @@ void FixedFrame::restoreRead(GLint previous) {
 FixedFrame::Placement FixedFrame::placeIn(int windowWidth, int windowHeight) const {
     if (windowWidth <= 0 || windowHeight <= 0) return Placement{0, 0, 0, 0};
     // The side that limits the scale fills the window; the other is rounded to whole pixels.
-    const double scale = std::min(static_cast<double>(windowWidth) / mWidth, static_cast<double>(windowHeight) / mHeight);
+    const double scale =
+        std::min(static_cast<double>(windowWidth) / mWidth, static_cast<double>(windowHeight) / mHeight);
     const int width = std::clamp(static_cast<int>(std::lround(mWidth * scale)), 1, windowWidth);
     const int height = std::clamp(static_cast<int>(std::lround(mHeight * scale)), 1, windowHeight);
     return Placement{(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};

@@ -413,6 +413,9 @@ void DisplayGL::resetState() {
 }
 
 void DisplayGL::beginFrame() {
+    // The attributes keep the draw buffers of the framebuffer bound when they were pushed: they are
+    // pushed and popped with the window's bound (a frame not shown leaves the fixed frame bound).
+    if (mFixedFrame) DIS_GL(glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0));
     if (mAttribPushed) {
         DIS_GL(glPopAttrib());
         mAttribPushed = false;

@@ -746,19 +746,13 @@ TEST_F(DisplayTest, AnIconifiedWindowIsNeitherDrawnNorToldTwice) {
     EXPECT_EQ(without("activate"), (std::vector<std::string>{"a iconify 0", "b iconify 0", "a frame 0", "b frame 0"}));
 
     // A frame of the display's own (a dump's) is drawn iconified too, and shown again after.
-    WindowMode mode;
-    mode.width = 64;
-    mode.height = 48;
-    mode.fixedFrame = true;
-    display.reset();
-    display.reset(new DisplayGL(mode));
-    display->open();
-    Recorder framed("f", &log, display.get());
+    DisplayGL& framedDisplay = open(false, 64, 48, true);
+    Recorder framed("f", &log, &framedDisplay);
     Glfw3Input shown;
     log.clear();
     for (const bool iconified : {false, true, true, false, false}) {
         shown.iconify(iconified);
-        ASSERT_TRUE(display->update());
+        ASSERT_TRUE(framedDisplay.update());
     }
     EXPECT_EQ(log, std::vector<std::string>(5, "f frame 0"));
 }

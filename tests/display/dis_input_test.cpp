@@ -342,18 +342,11 @@ TEST_F(DisplayTest, PointerAndWheelEventsCarryDeltas) {
 
     // Drawn into a frame of its own, the display keeps the frame's size whatever the window's, and a
     // position in the window is the one in the frame as the window shows it: scaled to fit, centred.
-    WindowMode mode;
-    mode.width = 200;
-    mode.height = 100;
-    mode.resizable = true;
-    mode.fixedFrame = true;
-    display.reset();
-    display.reset(new DisplayGL(mode));
-    display->open();
-    Recorder framed("f", &log, display.get());
+    DisplayGL& framedDisplay = open(true, 200, 100, true);
+    Recorder framed("f", &log, &framedDisplay);
     Glfw3Input shown;
     shown.size(400, 400); // the frame shows at 400 x 200, 100 pixels from the top
-    EXPECT_EQ(std::make_pair(display->getWidth(), display->getHeight()), std::make_pair(200, 100));
+    EXPECT_EQ(std::make_pair(framedDisplay.getWidth(), framedDisplay.getHeight()), std::make_pair(200, 100));
     auto at = [&](double x, double y) {
         shown.cursor(x, y);
         return std::make_pair(framed.pointerEvents.back().x, framed.pointerEvents.back().y);

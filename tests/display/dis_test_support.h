@@ -126,12 +126,15 @@ class DisplayTest : public ::testing::Test {
 protected:
     void TearDown() override { display.reset(); }
 
-    DisplayGL& open(bool resizable = false, int width = 64, int height = 48) {
+    // A display of its own, the one before it (if any) closed first.
+    DisplayGL& open(bool resizable = false, int width = 64, int height = 48, bool fixedFrame = false) {
         WindowMode mode;
         mode.title = "display test";
         mode.width = width;
         mode.height = height;
         mode.resizable = resizable;
+        mode.fixedFrame = fixedFrame;
+        display.reset();
         display.reset(new DisplayGL(mode));
         display->open();
         return *display;

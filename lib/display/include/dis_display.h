@@ -39,8 +39,8 @@ struct WindowMode {
     bool resizable = false;
     // Every frame is drawn at width x height into an image of the display's own, whatever size the
     // window gets (a window manager's tiling or full screen, a resize), and read from there; the
-    // window shows it scaled to fit with its shape kept. The display keeps that size, and draws its
-    // frames while the window is iconified too. For a video.
+    // window shows it scaled to fit with its shape kept, at most 60 times a second. The display keeps
+    // that size, and draws its frames while the window is iconified too. For a video.
     bool fixedFrame = false;
 };
 
@@ -203,6 +203,8 @@ private:
     void notifyFrame();
 
     void beginFrame();
+    // Whether this frame is shown and swapped: always, but a fixed frame at most 60 times a second.
+    bool showDue();
     // A fixed frame is copied into the window, which the rest of the frame then draws into.
     void showFixedFrame();
     // A pointer position in the window's pixels as a position in the fixed frame's.
@@ -241,6 +243,7 @@ private:
     // as last heard, where it shows them.
     std::unique_ptr<FixedFrame> mFixedFrame;
     int mShownWidth = 0, mShownHeight = 0;
+    double mShownAt = -1.0; // when the window last showed it, on the window library's clock
     std::function<void(const std::string& displayName)> mLostHandler;
 };
 

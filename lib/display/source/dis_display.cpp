@@ -23,6 +23,10 @@ volatile std::sig_atomic_t DisplayGL::sCloseSoon = 0;
 namespace {
 // A wait for window events ends this often to look at requestCloseSoon, which cannot wake it.
 const double kCloseSoonPoll = 0.1;
+// A frame of the display's own is shown in the window at most this often (seconds of the window
+// library's clock): a screen shows no more, and a dump of small frames would spend most of its time
+// copying them into a large window.
+const double kShowPeriod = 1.0 / 60.0;
 } // namespace
 
 DisplayGL::DisplayGL(const WindowMode& mode) {
@@ -341,9 +345,9 @@ bool DisplayGL::update() {
         mActive = active;
     }
 
-    // A fixed frame is drawn whether the window shows or not.
+    // A fixed frame is drawn whether the window shows it or not.
     const bool drawn = (!iconified || mFixedFrame) && draw;
-    const bool shown = !iconified && draw;
+    const bool shown = !iconified && draw && showDue();
     if (drawn) {
         DIS_GL_STATUS();
         beginFrame();
@@ -427,6 +431,15 @@ void DisplayGL::beginFrame() {
     DIS_GL(glViewport(0, 0, mWindowMode.width, mWindowMode.height));
     setVBO(nullptr);
     setIBO(nullptr);
+}
+
+bool DisplayGL::showDue() {
+    if (!mFixedFrame) return true;
+    const double now = glfw::getTime();
+    // A clock set back shows at once.
+    if (now >= mShownAt && now - mShownAt < kShowPeriod) return false;
+    mShownAt = now;
+    return true;
 }
 
 void DisplayGL::showFixedFrame() {

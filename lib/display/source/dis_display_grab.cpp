@@ -30,17 +30,25 @@ void DisplayGL::grabScreen(am::Image& image) {
         return;
     }
     DIS_GL(glPixelStorei(GL_PACK_ALIGNMENT, 4));
-    if (mFixedFrame) {
-        const GLint previous = mFixedFrame->bindForReading();
-        DIS_GL(glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels));
-        FixedFrame::restoreRead(previous);
-    } else {
-        DIS_GL(glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels));
-    }
+    const GLint previous = mFixedFrame ? mFixedFrame->bindForReading() : 0;
+    // Read in the order GL keeps the pixels in, which costs it no conversion; a frame of the display's
+    // own keeps red first, where the window keeps blue first as the image does.
+    GLint order = GL_BGRA;
+    DIS_GL(glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &order));
+    const bool redFirst = order == GL_RGBA;
+    DIS_GL(glReadPixels(0, 0, width, height, redFirst ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE, pixels));
+    if (mFixedFrame) FixedFrame::restoreRead(previous);
     const size_t stride = static_cast<size_t>(width) * 4;
     const size_t size = stride * static_cast<size_t>(height);
-    for (size_t i = 3; i < size; i += 4) {
-        pixels[i] = 255;
+    if (redFirst) {
+        for (size_t i = 0; i < size; i += 4) {
+            std::swap(pixels[i], pixels[i + 2]);
+            pixels[i + 3] = 255;
+        }
+    } else {
+        for (size_t i = 3; i < size; i += 4) {
+            pixels[i] = 255;
+        }
     }
     // GL gives the bottom row first; images hold the top row first.
     for (int row = 0; row < height / 2; ++row) {

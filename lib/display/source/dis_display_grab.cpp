@@ -30,14 +30,14 @@ void DisplayGL::grabScreen(am::Image& image) {
         return;
     }
     DIS_GL(glPixelStorei(GL_PACK_ALIGNMENT, 4));
-    const GLint previous = mFixedFrame ? mFixedFrame->bindForReading() : 0;
-    // Read in the order GL keeps the pixels in, which costs it no conversion; a frame of the display's
-    // own keeps red first, where the window keeps blue first as the image does.
-    GLint order = GL_BGRA;
-    DIS_GL(glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &order));
-    const bool redFirst = order == GL_RGBA;
-    DIS_GL(glReadPixels(0, 0, width, height, redFirst ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE, pixels));
-    if (mFixedFrame) FixedFrame::restoreRead(previous);
+    // A frame of the display's own is read in the order GL keeps it in (red first here, where the
+    // window, like the image, keeps blue first): red and blue are then swapped with the alpha set.
+    bool redFirst = false;
+    if (mFixedFrame) {
+        redFirst = mFixedFrame->read(pixels);
+    } else {
+        DIS_GL(glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels));
+    }
     const size_t stride = static_cast<size_t>(width) * 4;
     const size_t size = stride * static_cast<size_t>(height);
     if (redFirst) {

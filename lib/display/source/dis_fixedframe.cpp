@@ -62,6 +62,9 @@ FixedFrame::FixedFrame(int width, int height) : mWidth(width), mHeight(height) {
         if (status != GL_FRAMEBUFFER_COMPLETE_EXT)
             throw Exception("DisplayGL: A frame of %dx%d cannot be drawn: its framebuffer is incomplete (0x%x)",
                             width, height, static_cast<unsigned>(status));
+        GLint order = GL_BGRA;
+        DIS_GL(glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &order));
+        mRedFirst = order == GL_RGBA;
         DIS_GL(glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(previous)));
     } catch (...) {
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(previous));
@@ -82,15 +85,13 @@ void FixedFrame::release() {
 
 void FixedFrame::bind() const { DIS_GL(glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, mFrameBuffer)); }
 
-GLint FixedFrame::bindForReading() const {
+bool FixedFrame::read(unsigned char* pixels) const {
     GLint previous = 0;
     DIS_GL(glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &previous));
     DIS_GL(glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, mFrameBuffer));
-    return previous;
-}
-
-void FixedFrame::restoreRead(GLint previous) {
+    DIS_GL(glReadPixels(0, 0, mWidth, mHeight, mRedFirst ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE, pixels));
     DIS_GL(glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, static_cast<GLuint>(previous)));
+    return mRedFirst;
 }
 
 FixedFrame::Placement FixedFrame::placeIn(int windowWidth, int windowHeight) const {

@@ -23,9 +23,9 @@ public:
 
     // Drawing goes into the frame from now on.
     void bind() const;
-    // Reads go to the frame until the returned binding is given back to restoreRead.
-    GLint bindForReading() const;
-    static void restoreRead(GLint previous);
+    // Reads the whole frame, bottom row first, four bytes a pixel, in the order GL keeps them in (no
+    // conversion): true where that is red first, else blue first.
+    bool read(unsigned char* pixels) const;
 
     // Where a window of the given size shows the frame: as large as fits with its shape kept,
     // centred (the rest is bars). x, y from the window's bottom left, in pixels.
@@ -46,6 +46,7 @@ private:
     GLuint mFrameBuffer = 0;
     GLuint mColour = 0;
     GLuint mDepth = 0;
+    bool mRedFirst = false; // the order GL reads the colours in without converting them
 };
 
 } // namespace display

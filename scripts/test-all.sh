@@ -124,6 +124,12 @@ if ! { CC=clang CXX=clang++ cmake -S . -B build/ci-fuzz -DCMAKE_BUILD_TYPE=RelWi
 fi
 pids=()
 names=()
+# How many of the processes named are still running.
+running() {
+  local pid n=0
+  for pid in "$@"; do if kill -0 "$pid" 2>/dev/null; then n=$((n + 1)); fi; done
+  echo "$n"
+}
 # The fuzz logs and anything a fuzz target found stay in the build folder for a look afterwards.
 fuzz_out=build/ci-fuzz/runs
 rm -rf "$fuzz_out"
@@ -144,17 +150,20 @@ for dir in fuzz/*/; do
   seeds="$tmp/seeds-$name"
   mkdir -p "$seeds"
   find "$dir/corpus" -type f -size -65k -exec cp {} "$seeds/" \;
-  ( "$bin" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$fuzz_out/$name-seed-" "$dir"/corpus/* &&
-    "$bin" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="$fuzz_out/$name-" "$tmp/corpus-$name" "$seeds" ) >"$fuzz_out/$name.log" 2>&1 &
+  # At most JOBS targets fuzz at a time, as the builds and the tests run.
+  while [ "$(running "${pids[@]}")" -ge "$jobs" ]; do sleep 0.5; done
+  ( status=0
+    { "$bin" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$fuzz_out/$name-seed-" "$dir"/corpus/* &&
+      "$bin" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$fuzz_out/$name-" "$tmp/corpus-$name" "$seeds"; } >"$fuzz_out/$name.log" 2>&1 || status=$?
+    echo "$status" >"$fuzz_out/$name.status" ) &
   pids+=("$!")
   names+=("$name")
 done
-for i in "${!pids[@]}"; do
-  name="${names[$i]}"
+for pid in "${pids[@]}"; do wait "$pid" || true; done
+for name in "${names[@]}"; do
   log="$fuzz_out/$name.log"
-  status=0
-  wait "${pids[$i]}" || status=$?
+  status="$(cat "$fuzz_out/$name.status" 2>/dev/null || echo 255)"
   # libFuzzer's last word: "Done N runs in S second(s)".
   done_line="$(grep -E '^Done [0-9]+ runs' "$log" | tail -n 1)"
   if [ "$status" -eq 0 ] && [ -n "$done_line" ]; then

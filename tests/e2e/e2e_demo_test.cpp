@@ -102,6 +102,9 @@ TEST_F(DumpTest, WritesOneFramePerStepAndStopsAtTheTimelineEnd) {
     EXPECT_GE(frames, 36);
     EXPECT_LE(frames, 37);
     EXPECT_NE(out.find("Dump ended: " + std::to_string(frames) + " frames on disk, 0 lost"), std::string::npos) << out;
+    // The time bar and the editor are scaled to where the dump stops, not to a length kept for demos
+    // without music.
+    EXPECT_NE(out.find("demolength: 1.200000"), std::string::npos) << out;
     // The dump needs no music, but the video made from it will.
     EXPECT_NE(out.find("Set-up 'setup.xml', line 7: the music file 'absent.ogg' is not found; the video will need it"),
               std::string::npos)

@@ -308,7 +308,16 @@ TEST(PlaybackKeys, SoundOffForWantOfADeviceIsNotWrittenBack) {
     demo.close("Escape");
     ASSERT_TRUE(demo.process().wait(60));
     EXPECT_EQ(demo.process().status(), 0);
-    EXPECT_NE(demo.process().out().find("No sound device!"), std::string::npos);
+    // The missing device is named as the cause, once, and not the music file, which is good.
+    const std::string text = demo.process().out();
+    const size_t noDevice = text.find("No sound device!");
+    EXPECT_NE(noDevice, std::string::npos) << text;
+    EXPECT_NE(text.find("The music 'm.ogg' is not played, as there is no sound device: the demo runs silently on its "
+                       "own clock",
+                       noDevice),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("cannot be played"), std::string::npos) << text;
     EXPECT_EQ(attribute(dir.read("setup.local.xml"), "music", "mute"), "off");
 
     // A device that goes away while the music plays, as a sound server that stops: OpenAL Soft's

@@ -125,6 +125,13 @@ TEST(EditorE2E, TabShowsThePanelWithTheDemoInTheTopRightQuarterAndHidesIt) {
     ASSERT_EQ(editor.shotWidth(), kWidth);
     EXPECT_TRUE(editor.all(0, 0, kWidth - 1, kHeight - 1, isWhite)) << "the demo fills the window";
 
+    // Tab with Alt or Super held is the desktop's, where no window manager takes it: no panel.
+    for (const char* keys : {"alt+Tab", "super+Tab"}) {
+        editor.keys(keys);
+        editor.shoot();
+        EXPECT_TRUE(editor.all(0, 0, kWidth - 1, kHeight - 1, isWhite)) << keys << " showed the panel";
+    }
+
     editor.keys("Tab");
     editor.shoot();
     // The demo is drawn exactly into the top-right quarter; the panel covers the rest, where the

@@ -38,6 +38,8 @@ public:
     // stream as the music's end would, and plays nothing any more.
     bool deviceLost() const;
 
+    // A sound device is open (a set-up that found none leaves none).
+    bool hasDevice() const { return mDevice != nullptr; }
     int getLength() const { return mLength; }
     int getSampleRate() const { return mSampleRate; }
     bool isPaused() const { return mPaused; }

@@ -40,6 +40,9 @@ const float kSeekStep = 5.0f;
 // Seconds by which the music may be ahead of the demo clock when it ends.
 const float kMusicLead = 1.0f;
 
+// The longest timeline the time bar and the editor are scaled to, in seconds.
+const float kLongestScaledLength = 1e30f;
+
 // Left, Right, T and Alt+T move the demo clock; Ctrl+T only sets the start mark.
 bool seeks(int key, int modifiers) {
     return key == KeyLeft || key == KeyRight || (key == KeyT && !(modifiers & kCtrl));
@@ -60,6 +63,10 @@ void Corvista::run() {
     }
 
     setupEffects();
+    // A dump knows where it stops: the time bar and the editor are scaled to the timeline's end, as
+    // a playing demo's are to its music. (An end so late that the editor's pixels would overflow a
+    // float keeps the default.)
+    if (mDumper && mScript.mLength < kLongestScaledLength) mDemoLength = mScript.mLength;
     if (!mNoSound) {
         mMusic.play();
         mMusic.setPaused(false);
@@ -193,7 +200,11 @@ void Corvista::openMusic(const std::string& name) {
                         from.c_str());
     }
     mNoSound = !mMusic.setup(file);
-    if (mNoSound)
+    if (mNoSound && !mMusic.hasDevice())
+        NVN_LOG("error", "Corvista",
+                "The music '%s' is not played, as there is no sound device: the demo runs silently on its own clock",
+                name.c_str());
+    else if (mNoSound)
         NVN_LOG("error", "Corvista", "The music '%s' cannot be played: the demo runs without sound", name.c_str());
 }
 

@@ -126,6 +126,16 @@ int layoutKeyCode(int key) {
     return printed;
 }
 
+// The code a key press is reported with: -1 for the desktop's own Alt+Tab and Super+Tab, which
+// reach the window where no window manager takes them (their repeats and release then go unreported
+// too), else the key as the layout names it.
+int reportedKeyCode(int key, int mods) {
+    if (key == GLFW_KEY_TAB && (mods & (GLFW_MOD_ALT | GLFW_MOD_SUPER)) != 0) {
+        return -1;
+    }
+    return layoutKeyCode(key);
+}
+
 // Errors of the requests below are their answer (a window that is gone), not a reason to stop.
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
@@ -451,7 +461,7 @@ struct Window::State {
         }
     }
 
-    static void onKey(GLFWwindow* window, int key, int scancode, int action, int) {
+    static void onKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
         State* s = of(window);
         if (!s) {
             return; // a window closed during this event processing
@@ -465,7 +475,7 @@ struct Window::State {
         s->dropCharacters = false;
         auto held = std::find_if(s->heldKeys.begin(), s->heldKeys.end(),
                                  [scancode](const std::pair<int, int>& h) { return h.first == scancode; });
-        const int code = action == GLFW_PRESS || held == s->heldKeys.end() ? layoutKeyCode(key) : held->second;
+        const int code = action == GLFW_PRESS || held == s->heldKeys.end() ? reportedKeyCode(key, mods) : held->second;
         if (action == GLFW_RELEASE) {
             if (held != s->heldKeys.end()) {
                 s->heldKeys.erase(held);

@@ -172,10 +172,11 @@ private:
     // a failed frame, the user, a signal, an error or the X display going away), with how many
     // frames are on disk and lost.
     void endDump(bool byError = false);
-    // The X display went away (see DisplayGL::setLostHandler): ends the run as a stop request does,
+    // The X display went away (see DisplayGL::LostHandler): ends the run as a stop request does,
     // without a window or GL call. Every frame handed over is written, the closing line names the
-    // display, the settings are written back, and the process ends with status 1, or 128 + the
-    // number of a stop signal that came first.
+    // display (and, before the first frame, that the window was being opened), the settings are
+    // written back, and the process ends with status 1, or 128 + the number of a stop signal that
+    // came first.
     [[noreturn]] void endOnLostDisplay(const std::string& displayName);
     am::VideoFileImageDumper* imageDumper() const;
     void drawTimeBar();
@@ -195,6 +196,7 @@ private:
     bool mSettingsSaved = false;
     bool mStartRefused = false; // run refused to start: the set-up files stay as they were
     bool mWindowAskedFor = false; // the display was asked for (it may have refused at once)
+    bool mWindowOpened = false;   // the window opened (then the demo's clock counts)
 };
 
 } // namespace norvane::corvista

@@ -161,10 +161,11 @@ void Corvista::openDisplay(int width, int height, bool fullscreen, const std::st
     mode.fixedFrame = mDumper != nullptr;
     mWindowAskedFor = true;
     try {
-        mDisplay = new display::DisplayGL(mode);
-        mDisplay->setLostHandler([this](const std::string& name) { endOnLostDisplay(name); });
+        // A loss of the X display is heard from the display's first request on.
+        mDisplay = new display::DisplayGL(mode, [this](const std::string& name) { endOnLostDisplay(name); });
         if (!mSkipListener) mDisplay->addListener(this);
         mDisplay->open();
+        mWindowOpened = true;
     } catch (const Exception& error) {
         throw Exception("[Corvista] Could not open the window set up in '%s': %s", mSetupFileName.c_str(),
                         error.what());
@@ -363,6 +364,9 @@ void Corvista::endOnLostDisplay(const std::string& displayName) {
     try {
         if (imageDumper() && !mDumpEnded) {
             endDump();
+        } else if (!mWindowOpened) {
+            NVN_LOG("log", "app", "The X display '%s' went away while the window was being opened: the demo ends",
+                    displayName.c_str());
         } else {
             NVN_LOG("log", "app", "The X display '%s' went away at %.2f s: the demo ends", displayName.c_str(),
                     static_cast<double>(mClock));

@@ -660,6 +660,39 @@ TEST(DumpLostDisplayTest, EndsAsAStopRequestAndLosesNothing) {
     }
 }
 
+// Once a dump has its closing line, the X server going away during the shut-down (the desktop
+// session ending with the run) changes neither the ending nor the status: one closing line, at most
+// a note that the display went away, status 0 and the settings written back. The program is held
+// as the line appears, so that the server is gone before its last requests to it.
+TEST(DumpLostDisplayTest, AfterTheClosingLineChangesNeitherTheEndingNorTheStatus) {
+    int reached = 0; // runs that met the loss in their shut-down
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        xtest::OwnDefaultXServer own; // the program's
+        ASSERT_TRUE(own.server.started()) << own.server.problem();
+        e2e::TempDir dir;
+        e2e::Process process(kProgram, writeClearDump(dir, "e2e-dump-lost-x-after", "0.5", "setup.local.xml"));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (process.running() && process.out().find("Dump ended: ") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        process.signal(SIGSTOP);
+        ASSERT_TRUE(own.server.end(SIGKILL));
+        process.signal(SIGCONT);
+        ASSERT_TRUE(process.wait(60));
+        const std::string out = process.out();
+        EXPECT_EQ(process.status(), 0) << out << process.err();
+        EXPECT_NE(out.find("Dump ended: 15 frames on disk, 0 lost"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Dump stopped"), std::string::npos) << out;
+        EXPECT_EQ(out.find("went away at"), std::string::npos) << out;
+        EXPECT_EQ(countFrames(dir), 15);
+        EXPECT_NE(dir.read("setup.local.xml").find("<osd"), std::string::npos) << dir.read("setup.local.xml");
+        if (out.find("The X display '" + own.server.name() + "' went away during the shut-down") != std::string::npos)
+            ++reached;
+    }
+    EXPECT_GE(reached, 1) << "no run met the loss in its shut-down";
+}
+
 // The X server going away at any moment of the start (while the window manager is checked, the
 // window library starts, the window and GL are made, the effects are set up, the first frames are
 // drawn) ends the run with a line of the program's own and status 1: the display's loss, or the

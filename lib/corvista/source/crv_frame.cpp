@@ -75,6 +75,7 @@ void Corvista::run() {
         setTime(mStartTime);
         mOsdShownAt = -100.0f;
         mDisplay->run();
+        mLoopEnded = true;
         endDump();
     } catch (...) {
         delete mGui;
@@ -358,21 +359,28 @@ void Corvista::endDump(bool byError) {
             static_cast<double>(mScript.mLength), tally.c_str());
 }
 
+bool Corvista::hasEnding() const { return mLoopEnded || (mDisplay && mDisplay->isClosing()); }
+
 void Corvista::endOnLostDisplay(const std::string& displayName) {
     const int signal = platform::stopSignal(); // read before the end, which a signal may interrupt
-    mLostDisplay = displayName;
+    const bool ending = hasEnding();
+    if (!ending) mLostDisplay = displayName;
     try {
         if (imageDumper() && !mDumpEnded) {
             endDump();
-        } else if (!mWindowOpened) {
+        } else if (!ending && !mWindowOpened) {
             NVN_LOG("log", "app", "The X display '%s' went away while the window was being opened: the demo ends",
                     displayName.c_str());
-        } else {
+        } else if (!ending) {
             NVN_LOG("log", "app", "The X display '%s' went away at %.2f s: the demo ends", displayName.c_str(),
                     static_cast<double>(mClock));
         }
     } catch (const std::exception& error) {
         NVN_LOG("error", "app", "Could not end the dump: %s", error.what());
+    }
+    if (ending) {
+        NVN_LOG("log", "app", "The X display '%s' went away during the shut-down", displayName.c_str());
+        platform::exitAtOnce(exitStatus());
     }
     saveSettings();
     platform::exitAtOnce(signal ? 128 + signal : 1);

@@ -115,6 +115,9 @@ public:
     // (listeners are asked). It only sets a flag, so a signal handler may call it; asked before the
     // loop runs, the loop closes at its first step.
     static void requestCloseSoon() { sCloseSoon = 1; }
+    // A close was taken (no listener refused it): the frame loop ends at its next step, or has
+    // ended. False again once a window opens.
+    bool isClosing() const { return mClosing; }
     // Sets the handler of a broken connection to the window system (LostHandler).
     void setLostHandler(LostHandler handler) { mLostHandler = std::move(handler); }
     // A new window size; the listeners hear the size held before.
@@ -239,6 +242,7 @@ private:
     float mRate = 30, mClock = 0;
     float mLastPressTime = -1.0f;
     bool mCloseRequested = false;
+    bool mClosing = false; // see isClosing
     bool mAttribPushed = false;
     float mFps = 0, mFpsTime = 0, mFrameCount = 0;
     am::ArchiveManager* mArchive = nullptr;

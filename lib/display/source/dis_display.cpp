@@ -97,6 +97,7 @@ void DisplayGL::openOrResize() {
             if (!cause.empty()) throw Exception("Could not open window: %s", cause.c_str());
             throw Exception("Could not open window");
         }
+        mClosing = false;
         mShownWidth = width;
         mShownHeight = height;
         // A fixed frame keeps the size asked for (filled in), whatever size the window got.

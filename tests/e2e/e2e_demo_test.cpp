@@ -759,7 +759,16 @@ TEST(LostDisplayAtStartTest, EndsWithALineOfTheProgramsOwn) {
             ASSERT_TRUE(run.process->wait(60)) << what;
             const std::string out = run.process->out(), err = run.process->err();
             const bool opened = out.find("Opened window of resolution") != std::string::npos;
-            if (run.process->killedBy() == SIGSEGV && !opened) {
+            // Built with AddressSanitizer, the program reports the fault and ends with status 1; the
+            // report's first frame names the library.
+            const size_t report = err.find("AddressSanitizer: SEGV");
+            if ((run.process->killedBy() == SIGSEGV || report != std::string::npos) && !opened) {
+                if (report != std::string::npos) {
+                    const size_t frame = err.find("#0 ", report);
+                    const std::string first =
+                        frame == std::string::npos ? "" : err.substr(frame, err.find('\n', frame) - frame);
+                    EXPECT_NE(first.find("libGLX_mesa"), std::string::npos) << what << "\n" << err;
+                }
                 glCrashes.push_back(what);
                 continue;
             }

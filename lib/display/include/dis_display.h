@@ -173,7 +173,7 @@ public:
 private:
     // Refuses, before it is made, a window of this (filled-in) size that the window system cannot hold.
     void checkWindowSystemSize(int width, int height) const;
-    // The work of open, which it does where a failure of it is not a broken connection.
+    // The work of open, which makes sure that a failure of it was not a broken connection.
     void openOrResize();
     // Refuses a window that cannot be drawn whole (see the definition).
     void checkDrawableSize(int askedWidth, int askedHeight, int width, int height);

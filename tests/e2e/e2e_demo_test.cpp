@@ -663,10 +663,11 @@ TEST(DumpLostDisplayTest, EndsAsAStopRequestAndLosesNothing) {
 // Once a dump has its closing line, the X server going away during the shut-down (the desktop
 // session ending with the run) changes neither the ending nor the status: one closing line, at most
 // a note that the display went away, status 0 and the settings written back. The program is held
-// as the line appears, so that the server is gone before its last requests to it.
+// as the line appears, so that the server is gone before its last requests to it; where it had
+// made them all already (the test came late on a loaded machine), it runs again.
 TEST(DumpLostDisplayTest, AfterTheClosingLineChangesNeitherTheEndingNorTheStatus) {
     int reached = 0; // runs that met the loss in their shut-down
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 6 && reached == 0; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         xtest::OwnDefaultXServer own; // the program's
         ASSERT_TRUE(own.server.started()) << own.server.problem();

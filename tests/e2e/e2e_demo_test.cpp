@@ -766,9 +766,9 @@ TEST(LostDisplayAtStartTest, EndsWithALineOfTheProgramsOwn) {
             if ((run.process->killedBy() == SIGSEGV || report != std::string::npos) && !opened) {
                 if (report != std::string::npos) {
                     const size_t frame = err.find("#0 ", report);
-                    const std::string first =
+                    const std::string top =
                         frame == std::string::npos ? "" : err.substr(frame, err.find('\n', frame) - frame);
-                    EXPECT_NE(first.find("libGLX_mesa"), std::string::npos) << what << "\n" << err;
+                    EXPECT_NE(top.find("libGLX_mesa"), std::string::npos) << what << "\n" << err;
                 }
                 glCrashes.push_back(what);
                 continue;
@@ -786,7 +786,8 @@ TEST(LostDisplayAtStartTest, EndsWithALineOfTheProgramsOwn) {
         }
     }
     for (const std::string& crash : glCrashes)
-        std::printf("The GL library ended the process with a segmentation fault while the window was opened: %s\n",
+        std::printf("The GL library ended the process with a segmentation fault while the window was being opened: "
+                    "%s\n",
                     crash.c_str());
     ::testing::Test::RecordProperty("gl_library_crashes", static_cast<int>(glCrashes.size()));
     EXPECT_LT(glCrashes.size(), static_cast<size_t>(runs / 2)) << "most runs crashed: not the case described above";

@@ -27,10 +27,7 @@ int demoMain(int /*argc*/, char** /*argv*/) {
         effects.forEach([&demo](const char* name, norvane::corvista::Effect* effect) { demo.addEffect(name, effect); });
 
         demo.run();
-        // A script that makes the video next must not go on; one that runs the demo again must know
-        // that the settings changed in this run are lost.
-        if (demo.dumpFailed()) status = 1;
-        if (!demo.saveSettings()) status = 1;
+        status = demo.exitStatus();
     } catch (const std::exception& error) {
         std::printf("error: %s\n", error.what());
         std::fflush(stdout);
@@ -38,7 +35,7 @@ int demoMain(int /*argc*/, char** /*argv*/) {
             "Error!", std::string("An error has occured. The message was as follows:\n\n") + error.what());
         return 1;
     }
-    // Stopped from outside, the run ended as Escape ends it; the status says it was interrupted.
+    // A stop signal taken during the rest of the shut-down says so too.
     if (const int signal = norvane::corvista::platform::stopSignal()) return 128 + signal;
     return status;
 }

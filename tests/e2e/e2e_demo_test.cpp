@@ -17,11 +17,15 @@
 #include <cstring>
 #include <filesystem>
 #include <csignal>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -657,6 +661,139 @@ TEST(DumpLostDisplayTest, EndsAsAStopRequestAndLosesNothing) {
         EXPECT_EQ(e2e::shell("ls " + dir.file("frames") + " | wc -l"), std::to_string(frames) + "\n");
         EXPECT_NE(dir.read("setup.local.xml").find("show=\"off\""), std::string::npos) << dir.read("setup.local.xml");
     }
+}
+
+// Once a dump has its closing line, the X server going away during the shut-down (the desktop
+// session ending with the run) changes neither the ending nor the status: one closing line, at most
+// a note that the display went away, status 0 and the settings written back. The program is held
+// as the line appears, so that the server is gone before its last requests to it; where it had
+// made them all already (the test came late on a loaded machine), it runs again.
+TEST(DumpLostDisplayTest, AfterTheClosingLineChangesNeitherTheEndingNorTheStatus) {
+    int reached = 0; // runs that met the loss in their shut-down
+    for (int run = 0; run < 6 && reached == 0; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        xtest::OwnDefaultXServer own; // the program's
+        ASSERT_TRUE(own.server.started()) << own.server.problem();
+        e2e::TempDir dir;
+        e2e::Process process(kProgram, writeClearDump(dir, "e2e-dump-lost-x-after", "0.5", "setup.local.xml"));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (process.running() && process.out().find("Dump ended: ") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        process.signal(SIGSTOP);
+        ASSERT_TRUE(own.server.end(SIGKILL));
+        process.signal(SIGCONT);
+        ASSERT_TRUE(process.wait(60));
+        const std::string out = process.out();
+        EXPECT_EQ(process.status(), 0) << out << process.err();
+        EXPECT_NE(out.find("Dump ended: 15 frames on disk, 0 lost"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Dump stopped"), std::string::npos) << out;
+        EXPECT_EQ(out.find("went away at"), std::string::npos) << out;
+        EXPECT_EQ(countFrames(dir), 15);
+        EXPECT_NE(dir.read("setup.local.xml").find("<osd"), std::string::npos) << dir.read("setup.local.xml");
+        if (out.find("The X display '" + own.server.name() + "' went away during the shut-down") != std::string::npos)
+            ++reached;
+    }
+    EXPECT_GE(reached, 1) << "no run met the loss in its shut-down";
+}
+
+// The X server going away at any moment of the start (while the window manager is checked, the
+// window library starts, the window and GL are made, the effects are set up, the first frames are
+// drawn) ends the run with a line of the program's own and status 1: the display's loss, or the
+// dump's closing line naming it, or, where the server was gone before the program reached it, that
+// the window could not be opened. Runs at random moments of the first half second, more of them
+// early, where the start is; a few at a time, each on an X server of its own.
+//
+// Mesa's software renderer (libGLX_mesa 22.3) ends the process with a segmentation fault where the
+// server goes away while it loads its driver for the first window: it then uses the answer to a
+// request it makes straight on the connection (whether MIT-SHM is there) without looking whether
+// there is one, and there is none on a broken connection. No request of the program's comes between
+// them. Such a run ends before its window opened; the test names every one and counts it apart.
+TEST(LostDisplayAtStartTest, EndsWithALineOfTheProgramsOwn) {
+    const int runs = 48, together = 6;
+    const unsigned seed = std::random_device()();
+    std::printf("Moments drawn from seed %u\n", seed);
+    std::mt19937 random(seed);
+    std::vector<double> delays; // seconds after the start, denser towards it
+    for (int i = 0; i < runs; ++i) {
+        const double at = (i + std::uniform_real_distribution<double>(0.0, 1.0)(random)) / runs;
+        delays.push_back(0.5 * at * at);
+    }
+    std::vector<std::string> glCrashes;
+    for (int first = 0; first < runs; first += together) {
+        struct Run {
+            e2e::TempDir dir;
+            std::unique_ptr<xtest::OwnXServer> server;
+            std::unique_ptr<e2e::Process> process;
+            std::chrono::steady_clock::time_point end;
+        };
+        std::vector<std::unique_ptr<Run>> batch;
+        for (int i = first; i < first + together && i < runs; ++i) {
+            batch.emplace_back(new Run);
+            Run& run = *batch.back();
+            run.server.reset(new xtest::OwnXServer);
+            ASSERT_TRUE(run.server->started()) << run.server->problem();
+            // Every other run dumps: its closing line names the display.
+            const std::string extra = i % 2 ? kDumpAt30 : "\t<music mute=\"nosound\"/>\n";
+            run.dir.write("setup.xml", setupXml("e2e-lost-x-start", "\t<script filename=\"s.xml\"/>\n" + extra));
+            run.dir.write("s.xml", "<script><effect name=\"clear\" start=\"0\" end=\"600\"/></script>");
+        }
+        for (size_t i = 0; i < batch.size(); ++i) {
+            Run& run = *batch[i];
+            e2e::Launch launch;
+            launch.noInput = true; // started together, each at its moment
+            run.process.reset(new e2e::Process(kProgram, run.dir.path(), {"DISPLAY=" + run.server->name()}, launch));
+            run.end = std::chrono::steady_clock::now() +
+                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                          std::chrono::duration<double>(delays[first + i]));
+        }
+        std::vector<size_t> order(batch.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return batch[a]->end < batch[b]->end; });
+        for (size_t i : order) {
+            std::this_thread::sleep_until(batch[i]->end); // the moment chosen, not a wait for an effect
+            batch[i]->server->end(SIGKILL, 0);
+        }
+        for (size_t i = 0; i < batch.size(); ++i) {
+            Run& run = *batch[i];
+            const std::string name = run.server->name();
+            const std::string what = "run " + std::to_string(first + i) + ", the server ended " +
+                                     std::to_string(static_cast<int>(delays[first + i] * 1000)) + " ms after the start";
+            ASSERT_TRUE(run.server->end(SIGKILL)) << what;
+            ASSERT_TRUE(run.process->wait(60)) << what;
+            const std::string out = run.process->out(), err = run.process->err();
+            const bool opened = out.find("Opened window of resolution") != std::string::npos;
+            // Built with AddressSanitizer, the program reports the fault and ends with status 1; the
+            // report's first frame names the library.
+            const size_t report = err.find("AddressSanitizer: SEGV");
+            if ((run.process->killedBy() == SIGSEGV || report != std::string::npos) && !opened) {
+                if (report != std::string::npos) {
+                    const size_t frame = err.find("#0 ", report);
+                    const std::string top =
+                        frame == std::string::npos ? "" : err.substr(frame, err.find('\n', frame) - frame);
+                    EXPECT_NE(top.find("libGLX_mesa"), std::string::npos) << what << "\n" << err;
+                }
+                glCrashes.push_back(what);
+                continue;
+            }
+            EXPECT_EQ(run.process->status(), 1) << what << "\n" << out << err;
+            const bool ours =
+                out.find("The X display '" + name + "' went away while the window was being opened: the demo ends") !=
+                    std::string::npos ||
+                (out.find("The X display '" + name + "' went away at ") != std::string::npos &&
+                 out.find(" s: the demo ends") != std::string::npos) ||
+                out.find("Dump stopped: the X display '" + name + "' went away at ") != std::string::npos ||
+                out.find("Could not open window: X11: Failed to open display " + name) != std::string::npos;
+            EXPECT_TRUE(ours) << what << "\n" << out << err;
+            EXPECT_EQ(err.find("XIO"), std::string::npos) << what << "\n" << err;
+        }
+    }
+    for (const std::string& crash : glCrashes)
+        std::printf("The GL library ended the process with a segmentation fault while the window was being opened: "
+                    "%s\n",
+                    crash.c_str());
+    ::testing::Test::RecordProperty("gl_library_crashes", static_cast<int>(glCrashes.size()));
+    EXPECT_LT(glCrashes.size(), static_cast<size_t>(runs / 2)) << "most runs crashed: not the case described above";
 }
 
 // A log pipe whose reader has gone (`| head`, or `| tee` ended by the same Ctrl+C) neither kills the

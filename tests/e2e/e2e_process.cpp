@@ -100,7 +100,7 @@ void parkPointer() {
 Process::Process(const std::string& program, const std::string& directory,
                  const std::vector<std::string>& environment, const Launch& launch)
     : mProgramPath(program), mDirectory(directory) {
-    parkPointer();
+    if (!launch.noInput) parkPointer();
     std::string terminalName;
     if (launch.terminal) {
         mTerminal = posix_openpt(O_RDWR | O_NOCTTY);
@@ -174,6 +174,7 @@ bool Process::running() {
     const pid_t done = waitpid(mPid, &status, WNOHANG);
     if (done == 0) return true;
     mStatus = (done == mPid && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    mSignal = (done == mPid && WIFSIGNALED(status)) ? WTERMSIG(status) : 0;
     mPid = -1;
     return false;
 }

@@ -45,6 +45,8 @@ struct Launch {
     // A command that starts the program as its child and passes signals on to it, such as
     // {"timeout", "600"}; the program's path follows it.
     std::vector<std::string> launcher;
+    // No keys or pointer moves are sent to it: it starts at once, without parkPointer.
+    bool noInput = false;
 };
 
 // One run of a program, its standard output and error captured into files of its directory.
@@ -78,6 +80,7 @@ public:
     // waiting for the X server. False when it does not then.
     bool waitsForInput(double seconds);
     int status() const { return mStatus; } // exit status; -1 when killed or not ended
+    int killedBy() const { return mSignal; } // the signal that ended it; 0 when none did
     std::string out() const;
     std::string err() const;
 
@@ -89,6 +92,7 @@ private:
     pid_t mProgram = -1;
     std::string mProgramPath;
     int mStatus = -1;
+    int mSignal = 0;
     int mTerminal = -1; // the test's side of the program's terminal
     std::string mDirectory;
 };

@@ -198,8 +198,8 @@ public:
     bool started() const { return mNumber >= 0; }
     std::string name() const { return ":" + std::to_string(mNumber); }
     // Ends the server with the signal (SIGINT as a Ctrl+C at its terminal ends it, SIGKILL as a crash)
-    // and waits, a generous while at most, until it has gone: false when it is still there then.
-    bool end(int signal) { return mXvfb.end(signal); }
+    // and waits, a generous while by default, until it has gone: false when it is still there then.
+    bool end(int signal, double seconds = 60) { return mXvfb.end(signal, seconds); }
     // Why it did not start: what was waited for.
     const std::string& problem() const { return mProblem; }
 

@@ -48,8 +48,13 @@ public:
     // set-up that could show nothing or dump nothing is refused before the window opens.
     void run();
     // Writes the adjustable settings back into "setup.local.xml", when the user has one in "./";
-    // false, with the cause logged, when they could not be written. Only the first call writes.
+    // false, with the cause logged, when they could not be written. Only the first call writes; a
+    // later one answers as it did.
     bool saveSettings();
+    // The status the program ends with once the run has its ending, the settings written back (by
+    // this call where no call did): 128 + the number of a stop signal taken, else 1 where the dump
+    // failed or the settings could not be written, else 0.
+    int exitStatus();
     // Opens the music through the archives; an undecodable file or no sound device switches sound off.
     void openMusic(const std::string& name);
 
@@ -172,11 +177,15 @@ private:
     // a failed frame, the user, a signal, an error or the X display going away), with how many
     // frames are on disk and lost.
     void endDump(bool byError = false);
-    // The X display went away (see DisplayGL::setLostHandler): ends the run as a stop request does,
+    // The X display went away (see DisplayGL::LostHandler): ends the run as a stop request does,
     // without a window or GL call. Every frame handed over is written, the closing line names the
-    // display, the settings are written back, and the process ends with status 1, or 128 + the
-    // number of a stop signal that came first.
+    // display (and, before the first frame, that the window was being opened), the settings are
+    // written back, and the process ends with status 1, or 128 + the number of a stop signal that
+    // came first. Once the run has its ending, the loss only cuts the shut-down short: the ending
+    // and the status stay the run's own, and a note says that the display went away then.
     [[noreturn]] void endOnLostDisplay(const std::string& displayName);
+    // The run has its ending: its display loop has ended, or a close was taken that ends it.
+    bool hasEnding() const;
     am::VideoFileImageDumper* imageDumper() const;
     void drawTimeBar();
 
@@ -193,8 +202,11 @@ private:
     std::string mLostDisplay;  // the name of the X display that went away, which ends the run
     bool mSeekOffSaid = false; // the log said once why seeking is off while dumping
     bool mSettingsSaved = false;
+    bool mSettingsWritten = true; // the answer of the first saveSettings
     bool mStartRefused = false; // run refused to start: the set-up files stay as they were
     bool mWindowAskedFor = false; // the display was asked for (it may have refused at once)
+    bool mWindowOpened = false;   // the window opened (then the demo's clock counts)
+    bool mLoopEnded = false;      // the display loop ended without an error
 };
 
 } // namespace norvane::corvista

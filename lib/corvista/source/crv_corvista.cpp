@@ -4,6 +4,7 @@
 
 #include "am_videofile.h"
 #include "crv_gui.h"
+#include "crv_platform.h"
 #include "nvn_system.h"
 #include "scr_reader.h"
 #include "xml/xml_parser.h"
@@ -375,14 +376,25 @@ void Corvista::createDumper(const std::string& nameText, const std::string& rate
 }
 
 bool Corvista::saveSettings() {
-    if (!mSetupDone || mSettingsSaved || mStartRefused) return true;
+    if (!mSetupDone || mStartRefused) return true;
+    if (mSettingsSaved) return mSettingsWritten;
     mSettingsSaved = true;
     try {
-        return saveSetup();
+        mSettingsWritten = saveSetup();
     } catch (const std::exception& error) {
         NVN_LOG("error", "Corvista", "Could not write '%s' back: %s", kLocalSetup, error.what());
-        return false;
+        mSettingsWritten = false;
     }
+    return mSettingsWritten;
+}
+
+int Corvista::exitStatus() {
+    // A script that makes the video next must not go on; one that runs the demo again must know
+    // that the settings changed in this run are lost.
+    const bool failed = !saveSettings() || dumpFailed();
+    // Stopped from outside, the run ended as Escape ends it; the status says it was interrupted.
+    if (const int signal = platform::stopSignal()) return 128 + signal;
+    return failed ? 1 : 0;
 }
 
 std::string Corvista::startMarkText() const {

@@ -82,6 +82,7 @@ void Corvista::run() {
         setTime(mStartTime);
         mOsdShownAt = -100.0f;
         mDisplay->run();
+        mLoopEnded = true;
         endDump();
     } catch (...) {
         delete mGui;
@@ -168,10 +169,11 @@ void Corvista::openDisplay(int width, int height, bool fullscreen, const std::st
     mode.fixedFrame = mDumper != nullptr;
     mWindowAskedFor = true;
     try {
-        mDisplay = new display::DisplayGL(mode);
-        mDisplay->setLostHandler([this](const std::string& name) { endOnLostDisplay(name); });
+        // A loss of the X display is heard from the display's first request on.
+        mDisplay = new display::DisplayGL(mode, [this](const std::string& name) { endOnLostDisplay(name); });
         if (!mSkipListener) mDisplay->addListener(this);
         mDisplay->open();
+        mWindowOpened = true;
     } catch (const Exception& error) {
         throw Exception("[Corvista] Could not open the window set up in '%s': %s", mSetupFileName.c_str(),
                         error.what());
@@ -368,18 +370,28 @@ void Corvista::endDump(bool byError) {
             static_cast<double>(mScript.mLength), tally.c_str());
 }
 
+bool Corvista::hasEnding() const { return mLoopEnded || (mDisplay && mDisplay->isClosing()); }
+
 void Corvista::endOnLostDisplay(const std::string& displayName) {
     const int signal = platform::stopSignal(); // read before the end, which a signal may interrupt
-    mLostDisplay = displayName;
+    const bool ending = hasEnding();
+    if (!ending) mLostDisplay = displayName;
     try {
         if (imageDumper() && !mDumpEnded) {
             endDump();
-        } else {
+        } else if (!ending && !mWindowOpened) {
+            NVN_LOG("log", "app", "The X display '%s' went away while the window was being opened: the demo ends",
+                    displayName.c_str());
+        } else if (!ending) {
             NVN_LOG("log", "app", "The X display '%s' went away at %.2f s: the demo ends", displayName.c_str(),
                     static_cast<double>(mClock));
         }
     } catch (const std::exception& error) {
         NVN_LOG("error", "app", "Could not end the dump: %s", error.what());
+    }
+    if (ending) {
+        NVN_LOG("log", "app", "The X display '%s' went away during the shut-down", displayName.c_str());
+        platform::exitAtOnce(exitStatus());
     }
     saveSettings();
     platform::exitAtOnce(signal ? 128 + signal : 1);

@@ -57,8 +57,17 @@ class DisplayGL {
 public:
     enum { KeyStateSize = 316 };
 
-    // Only one display lives at a time: a second one throws.
-    explicit DisplayGL(const WindowMode& mode);
+    // Hears that the connection to the window system broke for good (the X server ended, the
+    // desktop session closed), with the display's name as the window system gives it (":99"). The
+    // window and its GL context are gone then: no call of this display or of GL can be made any
+    // more, its destructor's included. The handler is called from inside whichever call met the
+    // break, so it is to end the process itself without returning. Without a handler, or where it
+    // returns, the process ends at once with status 1, its standard output flushed.
+    using LostHandler = std::function<void(const std::string& displayName)>;
+
+    // Only one display lives at a time: a second one throws. A lost handler given here hears a break
+    // from the display's first request to the window system on (see setLostHandler).
+    explicit DisplayGL(const WindowMode& mode, LostHandler lost = nullptr);
     DisplayGL(const DisplayGL&) = delete;
     DisplayGL& operator=(const DisplayGL&) = delete;
     // Closes the window if open and ends the window library. Listeners still attached are
@@ -106,15 +115,11 @@ public:
     // (listeners are asked). It only sets a flag, so a signal handler may call it; asked before the
     // loop runs, the loop closes at its first step.
     static void requestCloseSoon() { sCloseSoon = 1; }
-    // Hears that the connection to the window system broke for good (the X server ended, the
-    // desktop session closed), with the display's name as the window system gives it (":99"). The
-    // window and its GL context are gone then: no call of this display or of GL can be made any
-    // more, its destructor's included. The handler is called from inside whichever call met the
-    // break, so it is to end the process itself without returning. Without a handler, or where it
-    // returns, the process ends at once with status 1, its standard output flushed.
-    void setLostHandler(std::function<void(const std::string& displayName)> handler) {
-        mLostHandler = std::move(handler);
-    }
+    // A close was taken (no listener refused it): the frame loop ends at its next step, or has
+    // ended. False again once a window opens.
+    bool isClosing() const { return mClosing; }
+    // Sets the handler of a broken connection to the window system (LostHandler).
+    void setLostHandler(LostHandler handler) { mLostHandler = std::move(handler); }
     // A new window size; the listeners hear the size held before.
     void resize(int width, int height);
     void notifyIconified(bool iconified);
@@ -168,6 +173,8 @@ public:
 private:
     // Refuses, before it is made, a window of this (filled-in) size that the window system cannot hold.
     void checkWindowSystemSize(int width, int height) const;
+    // The work of open, which makes sure that a failure of it was not a broken connection.
+    void openOrResize();
     // Refuses a window that cannot be drawn whole (see the definition).
     void checkDrawableSize(int askedWidth, int askedHeight, int width, int height);
     // A size the window system gave the window: past the limits, the window is sized back.
@@ -235,6 +242,7 @@ private:
     float mRate = 30, mClock = 0;
     float mLastPressTime = -1.0f;
     bool mCloseRequested = false;
+    bool mClosing = false; // see isClosing
     bool mAttribPushed = false;
     float mFps = 0, mFpsTime = 0, mFrameCount = 0;
     am::ArchiveManager* mArchive = nullptr;
@@ -244,7 +252,7 @@ private:
     std::unique_ptr<FixedFrame> mFixedFrame;
     int mShownWidth = 0, mShownHeight = 0;
     double mShownAt = -1.0; // when the window last showed it, on the window library's clock
-    std::function<void(const std::string& displayName)> mLostHandler;
+    LostHandler mLostHandler;
 };
 
 } // namespace display

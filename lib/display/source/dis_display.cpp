@@ -29,22 +29,25 @@ const double kCloseSoonPoll = 0.1;
 const double kShowPeriod = 1.0 / 60.0;
 } // namespace
 
-DisplayGL::DisplayGL(const WindowMode& mode) {
+DisplayGL::DisplayGL(const WindowMode& mode, LostHandler lost) : mLostHandler(std::move(lost)) {
     if (sInstance) {
         throw Exception("Could not open another GLFW-device");
     }
     mWindowMode = mode;
     mMode = 0;
+    // The handler hears a loss from the first request on: the check's and the window library's start.
+    sInstance = this;
+    glfw::hearConnectionLoss(&DisplayGL::connectionLostCallback);
     const std::string unusable = glfw::unusableWindowManagerCheck();
     if (!unusable.empty()) {
+        sInstance = nullptr;
         throw Exception("DisplayGL: %s", unusable.c_str());
     }
-    if (!glfw::init(&DisplayGL::connectionLostCallback)) {
+    if (!glfw::init()) {
         // Opening the window will fail and say so; the reason is only known now.
         mStartError = glfw::takeError();
         NVN_LOG("warning", "display", "The window library could not start: %s", mStartError.c_str());
     }
-    sInstance = this;
     mWindow.reset(new glfw::Window);
 }
 
@@ -68,6 +71,16 @@ void DisplayGL::connectionLostCallback(const char* displayName) {
 }
 
 void DisplayGL::open() {
+    try {
+        openOrResize();
+    } catch (...) {
+        // A window or a GL context refused, as the X server went away, is that loss.
+        glfw::confirmConnection();
+        throw;
+    }
+}
+
+void DisplayGL::openOrResize() {
     // The window library fills in a missing size; the display keeps the size it opened.
     int width = mWindowMode.width, height = mWindowMode.height;
     glfw::fillInWindowSize(width, height);
@@ -84,6 +97,7 @@ void DisplayGL::open() {
             if (!cause.empty()) throw Exception("Could not open window: %s", cause.c_str());
             throw Exception("Could not open window");
         }
+        mClosing = false;
         mShownWidth = width;
         mShownHeight = height;
         // A fixed frame keeps the size asked for (filled in), whatever size the window got.

@@ -191,10 +191,57 @@ private:
     Display* mDisplay;
 };
 
+ConnectionLostFun gConnectionLost = nullptr;
+Display* gConnection = nullptr; // the window library's, while it runs
+Display* gCheckConnection = nullptr; // the window manager check's, while it lives
+bool gOpening = false; // a connection is being opened: any that breaks now is that one
+XIOErrorHandler gPreviousIOErrorHandler = nullptr;
+
+// Xlib calls this when a connection broke for good, and ends the process with exit(1) once it
+// returns (its own handler ends it at once, after saying why on standard error).
+int onIOError(Display* display) {
+    const bool ours = display == gConnection || display == gCheckConnection || gOpening;
+    if (ours && gConnectionLost) {
+        gConnectionLost(DisplayString(display));
+        std::fflush(nullptr);
+        _exit(1);
+    }
+    return gPreviousIOErrorHandler ? gPreviousIOErrorHandler(display) : 0;
+}
+
+// The window manager check's own connection, heard as the program's while it lives.
+class CheckConnection {
+public:
+    CheckConnection() {
+        gOpening = true;
+        mDisplay = XOpenDisplay(nullptr);
+        gOpening = false;
+        gCheckConnection = mDisplay;
+    }
+    ~CheckConnection() {
+        if (mDisplay) XCloseDisplay(mDisplay);
+        gCheckConnection = nullptr;
+    }
+    CheckConnection(const CheckConnection&) = delete;
+    CheckConnection& operator=(const CheckConnection&) = delete;
+
+    Display* get() const { return mDisplay; }
+
+private:
+    Display* mDisplay = nullptr;
+};
+
 } // namespace
 
+void hearConnectionLoss(ConnectionLostFun lost) {
+    gConnectionLost = lost;
+    const XIOErrorHandler previous = XSetIOErrorHandler(&onIOError);
+    if (previous != &onIOError) gPreviousIOErrorHandler = previous;
+}
+
 std::string unusableWindowManagerCheck() {
-    Display* display = XOpenDisplay(nullptr);
+    const CheckConnection connection;
+    Display* display = connection.get();
     if (!display) {
         return ""; // the window library says why it cannot start
     }
@@ -235,36 +282,20 @@ std::string unusableWindowManagerCheck() {
         why = text;
         XSetErrorHandler(previous);
     }
-    XCloseDisplay(display);
     return why;
 }
 
-namespace {
-
-ConnectionLostFun gConnectionLost = nullptr;
-Display* gConnection = nullptr; // the window library's, while it runs
-XIOErrorHandler gPreviousIOErrorHandler = nullptr;
-
-// Xlib calls this when a connection broke for good, and ends the process with exit(1) once it
-// returns (its own handler ends it at once, after saying why on standard error).
-int onIOError(Display* display) {
-    if (display == gConnection && gConnectionLost) {
-        gConnectionLost(DisplayString(display));
-        std::fflush(nullptr);
-        _exit(1);
-    }
-    return gPreviousIOErrorHandler ? gPreviousIOErrorHandler(display) : 0;
+bool init() {
+    gOpening = true;
+    const bool started = glfwInit() == GLFW_TRUE;
+    gOpening = false;
+    if (!started) return false;
+    gConnection = glfwGetX11Display();
+    return true;
 }
 
-} // namespace
-
-bool init(ConnectionLostFun lost) {
-    if (glfwInit() != GLFW_TRUE) return false;
-    gConnectionLost = lost;
-    gConnection = glfwGetX11Display();
-    const XIOErrorHandler previous = XSetIOErrorHandler(&onIOError);
-    if (previous != &onIOError) gPreviousIOErrorHandler = previous;
-    return true;
+void confirmConnection() {
+    if (gConnection) XSync(gConnection, False);
 }
 
 void terminate() {

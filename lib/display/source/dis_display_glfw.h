@@ -66,16 +66,25 @@ using DrawableSizeFun = void (*)(); // makes GL take the window's size now
 using ConnectionLostFun = void (*)(const char* displayName);
 
 // Process-wide calls.
+// From now on, where a connection of the program's to the window system breaks for good (the X
+// server ended), lost is called from inside whichever call met the break, instead of the window
+// system's library ending the process with exit(), which would run destructors that make calls of
+// the library, a window or GL (none can be made after it). Its connections are the one the check
+// below opens, the library's, and whichever breaks while the library starts. Lost is to end the
+// process itself; where it returns, the process ends at once with status 1, its standard output
+// flushed. Set it before the check and the start, so that a loss at their first request is heard.
+void hearConnectionLoss(ConnectionLostFun lost);
 // Why the window library cannot start on this X display, described for the user, or "" (also when
 // there is no X display to ask): a window manager that has exited and left its name on the root
 // window, or a name there that names no window manager's window.
 std::string unusableWindowManagerCheck();
-// Starts the library. Where its connection to the window system later breaks for good, lost is
-// called from inside whichever call met the break (no call of the library, a window or GL can be
-// made after it) instead of the window system's library ending the process with exit(), which
-// would run destructors that make such calls. Lost is to end the process itself; where it returns,
-// the process ends at once with status 1, its standard output flushed.
-bool init(ConnectionLostFun lost);
+// Starts the library.
+bool init();
+// Makes a round trip on the library's connection, where it has one. GL's own requests go out on
+// that connection without the window system's library hearing them: a break they met first is
+// heard here (the lost function of hearConnectionLoss is called), before a failure it caused is
+// taken for another cause.
+void confirmConnection();
 void terminate();
 double getTime();
 void setTime(double time);

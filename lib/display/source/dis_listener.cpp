@@ -99,6 +99,7 @@ bool DisplayGL::requestClose() {
     });
     if (!refused) {
         mCloseRequested = true;
+        mClosing = true;
     }
     return false;
 }

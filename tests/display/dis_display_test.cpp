@@ -377,6 +377,22 @@ protected:
         if (other) XCloseDisplay(other);
     }
 
+    // A display opened full screen, asked for 64x48.
+    DisplayGL& openFullScreen() {
+        WindowMode mode;
+        mode.title = "display test";
+        mode.width = 64;
+        mode.height = 48;
+        mode.fullscreen = true;
+        display.reset(new DisplayGL(mode));
+        display->open();
+        return *display;
+    }
+    std::pair<int, int> screenSize() const {
+        const Screen* screen = DefaultScreenOfDisplay(other);
+        return {WidthOfScreen(screen), HeightOfScreen(screen)};
+    }
+
     Display* other = nullptr; // another program's connection
 private:
     xtest::OwnDefaultXServer mOwn;
@@ -388,16 +404,8 @@ private:
 TEST_F(DisplayOnItsOwnServerTest, AFullScreenWindowStaysUpWithoutTheFocus) {
     xtest::OwnWindowManager openbox(getenv("DISPLAY"));
     ASSERT_TRUE(openbox.started()) << openbox.problem();
-    WindowMode mode;
-    mode.title = "display test";
-    mode.width = 64;
-    mode.height = 48;
-    mode.fullscreen = true;
-    display.reset(new DisplayGL(mode));
-    DisplayGL& d = *display;
-    d.open();
-    const Screen* screen = DefaultScreenOfDisplay(other);
-    EXPECT_EQ(std::make_pair(d.getWidth(), d.getHeight()), std::make_pair(WidthOfScreen(screen), HeightOfScreen(screen)));
+    DisplayGL& d = openFullScreen();
+    EXPECT_EQ(std::make_pair(d.getWidth(), d.getHeight()), screenSize());
     Recorder listener("l", &log, &d);
     listener.logStates = true;
     auto noted = [&](const std::string& line) { return std::count(log.begin(), log.end(), line); };
@@ -435,16 +443,8 @@ TEST_F(DisplayOnItsOwnServerTest, AFullScreenWindowStaysUpWithoutTheFocus) {
 TEST_F(DisplayOnItsOwnServerTest, AFullScreenWindowHasTheScreensSizeBeforeTheManagerGivesIt) {
     xtest::LateFullScreenManager manager(getenv("DISPLAY"));
     ASSERT_TRUE(manager.started()) << manager.problem();
-    WindowMode mode;
-    mode.title = "display test";
-    mode.width = 64;
-    mode.height = 48;
-    mode.fullscreen = true;
-    display.reset(new DisplayGL(mode));
-    DisplayGL& d = *display;
-    d.open();
-    const Screen* screen = DefaultScreenOfDisplay(other);
-    const std::pair<int, int> full(WidthOfScreen(screen), HeightOfScreen(screen));
+    DisplayGL& d = openFullScreen();
+    const std::pair<int, int> full = screenSize();
     const Window own = glfwGetX11Window(glfwGetCurrentContext());
     auto windowSize = [&] {
         XWindowAttributes attributes{};

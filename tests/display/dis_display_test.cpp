@@ -377,29 +377,35 @@ protected:
         if (other) XCloseDisplay(other);
     }
 
+    // A display opened full screen, asked for 64x48.
+    DisplayGL& openFullScreen() {
+        WindowMode mode;
+        mode.title = "display test";
+        mode.width = 64;
+        mode.height = 48;
+        mode.fullscreen = true;
+        display.reset(new DisplayGL(mode));
+        display->open();
+        return *display;
+    }
+    std::pair<int, int> screenSize() const {
+        const Screen* screen = DefaultScreenOfDisplay(other);
+        return {WidthOfScreen(screen), HeightOfScreen(screen)};
+    }
+
     Display* other = nullptr; // another program's connection
 private:
     xtest::OwnDefaultXServer mOwn;
 };
 
-// A full-screen window has the screen's size from the start, even where the window manager gives it
-// that size only after it opened (one that is not resizable kept the size asked for and was sized
-// back to it), and stays up and drawing when another window takes the focus (the window library's
-// default iconifies it then, and a window manager that never gives it the focus, as jwm, hid it
-// for good).
+// A full-screen window has the screen's size from the start, and stays up and drawing when another
+// window takes the focus (the window library's default iconifies it then, and a window manager that
+// never gives it the focus, as jwm, hid it for good).
 TEST_F(DisplayOnItsOwnServerTest, AFullScreenWindowStaysUpWithoutTheFocus) {
     xtest::OwnWindowManager openbox(getenv("DISPLAY"));
     ASSERT_TRUE(openbox.started()) << openbox.problem();
-    WindowMode mode;
-    mode.title = "display test";
-    mode.width = 64;
-    mode.height = 48;
-    mode.fullscreen = true;
-    display.reset(new DisplayGL(mode));
-    DisplayGL& d = *display;
-    d.open();
-    const Screen* screen = DefaultScreenOfDisplay(other);
-    EXPECT_EQ(std::make_pair(d.getWidth(), d.getHeight()), std::make_pair(WidthOfScreen(screen), HeightOfScreen(screen)));
+    DisplayGL& d = openFullScreen();
+    EXPECT_EQ(std::make_pair(d.getWidth(), d.getHeight()), screenSize());
     Recorder listener("l", &log, &d);
     listener.logStates = true;
     auto noted = [&](const std::string& line) { return std::count(log.begin(), log.end(), line); };
@@ -428,6 +434,41 @@ TEST_F(DisplayOnItsOwnServerTest, AFullScreenWindowStaysUpWithoutTheFocus) {
     }));
     EXPECT_EQ(noted("l iconify 1"), 0);
     EXPECT_GT(noted("l frame 0"), frames + 30);
+}
+
+// A window manager may make a full-screen window so only after it mapped the window at the size the
+// program asked for: the window has the screen's size from the start all the same, so one that is
+// not resizable is not sized back when the manager gives it that size (it kept the size asked for
+// and was sized back to it), and draws its frames at the screen's size.
+TEST_F(DisplayOnItsOwnServerTest, AFullScreenWindowHasTheScreensSizeBeforeTheManagerGivesIt) {
+    xtest::LateFullScreenManager manager(getenv("DISPLAY"));
+    ASSERT_TRUE(manager.started()) << manager.problem();
+    DisplayGL& d = openFullScreen();
+    const std::pair<int, int> full = screenSize();
+    const Window own = glfwGetX11Window(glfwGetCurrentContext());
+    auto windowSize = [&] {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(other, own, &attributes);
+        return std::make_pair(attributes.width, attributes.height);
+    };
+    ASSERT_EQ(windowSize(), std::make_pair(64, 48)) << "the window was not mapped at the size asked for";
+    EXPECT_EQ(std::make_pair(d.getWidth(), d.getHeight()), full);
+
+    Recorder listener("l", &log, &d);
+    GLint viewport[4] = {0, 0, 0, 0};
+    listener.frameHook = [&] { glGetIntegerv(GL_VIEWPORT, viewport); };
+    ASSERT_TRUE(manager.makeFullScreen()) << "the window manager did not make the window full screen";
+    // The window's connection holds the news of the new size after a round trip.
+    XSync(glfwGetX11Display(), False);
+    testing::internal::CaptureStdout();
+    const bool updated = d.update();
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(out.find("sized back"), std::string::npos) << out;
+    EXPECT_EQ(std::make_pair(d.getWidth(), d.getHeight()), full);
+    EXPECT_EQ(std::make_pair(viewport[2], viewport[3]), full);
+    ASSERT_TRUE(d.update());
+    EXPECT_EQ(windowSize(), full);
 }
 
 // A window manager keeps the window within the limits it was told: the X server is never held

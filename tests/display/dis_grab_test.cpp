@@ -22,7 +22,93 @@ std::vector<int> pixel(const Image& image, int x, int y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
+// Points, lines and a triangle on pixels' edges and centres, moved a little every frame. Which pixel
+// such a primitive covers, a line's ends above all, depends on which way up the image is kept.
+void drawOnPixelEdges(int width, int height, int frame) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1); // window pixels, y down
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // Moved by a quarter of a pixel a frame, from pixels' edges to their centres.
+    const float shift = 0.25f * static_cast<float>(frame % 4);
+    glTranslatef(shift, shift, 0);
+    glColor3f(0, 1, 1);
+    glBegin(GL_LINES);
+    for (int k = 3; k < width; k += 10) { // the height of the window along a column's edge
+        glVertex2f(static_cast<float>(k), 0);
+        glVertex2f(static_cast<float>(k), static_cast<float>(height));
+    }
+    for (int k = 2; k < height; k += 6) { // the width, from a row's edge to half a row below it
+        glVertex2f(0, static_cast<float>(k));
+        glVertex2f(static_cast<float>(width), k + 0.5f);
+    }
+    glEnd();
+    for (const float size : {1.0f, 2.0f, 3.0f}) {
+        glPointSize(size);
+        glColor3f(1, size / 3, 0);
+        glBegin(GL_POINTS);
+        for (int y = 1; y < height; y += 7) {
+            for (int x = static_cast<int>(size); x < width; x += 9) glVertex2f(x + 0.5f * (y % 2), y + 2 * size);
+        }
+        glEnd();
+    }
+    glPointSize(1);
+    glColor3f(1, 0, 1);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(width / 2 + 0.5f, height / 4 + 0.5f);
+    glVertex2f(width * 3 / 4 + 0.5f, height / 2 + 0.5f);
+    glVertex2f(width / 2 + 0.5f, height * 3 / 4 + 0.5f);
+    glEnd();
+    // Over it all, short lines from a pixel's centre to another's, in every direction.
+    glLoadIdentity();
+    const int dx[8] = {0, 3, 6, 6, 6, 3, 0, -3}, dy[8] = {6, 6, 6, 3, 0, -3, -6, -6};
+    glColor3f(1, 1, 1);
+    glBegin(GL_LINES);
+    for (int y = 2; y + 8 < height; y += 10) {
+        for (int x = 2 + frame % 3; x + 8 < width; x += 10) {
+            const int direction = (x / 10 + y / 10 + frame) % 8;
+            glVertex2f(x + 3.5f, y + 3.5f);
+            glVertex2f(x + 3.5f + dx[direction], y + 3.5f + dy[direction]);
+        }
+    }
+    glEnd();
+}
+
 } // namespace
+
+// A display drawing into a frame of its own (a dump's) gives the very bytes a window gives, on pixel
+// edges too, frame after frame.
+TEST_F(DisplayTest, GrabOfAFrameOfItsOwnIsTheWindowsByteForByte) {
+    const int width = 96, height = 64, frames = 8;
+    std::vector<Image> grabbed[2];
+    for (const bool fixedFrame : {false, true}) {
+        DisplayGL& d = open(false, width, height, fixedFrame);
+        ASSERT_EQ(std::make_pair(d.getWidth(), d.getHeight()), std::make_pair(width, height));
+        Recorder listener("l", &log, &d);
+        int frame = 0;
+        listener.frameHook = [&] {
+            drawOnPixelEdges(width, height, frame);
+            grabbed[fixedFrame].emplace_back(new ImageObject(width, height));
+            d.grabScreen(grabbed[fixedFrame].back());
+        };
+        for (frame = 0; frame < frames; ++frame) ASSERT_TRUE(d.update());
+        ASSERT_EQ(grabbed[fixedFrame].size(), static_cast<size_t>(frames));
+    }
+    for (int frame = 0; frame < frames; ++frame) {
+        const Image &window = grabbed[0][frame], &own = grabbed[1][frame];
+        int differing = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (pixel(window, x, y) == pixel(own, x, y)) continue;
+                if (differing++ == 0) firstX = x, firstY = y;
+            }
+        }
+        EXPECT_EQ(differing, 0) << "frame " << frame << ", first at " << firstX << "," << firstY;
+    }
+}
 
 TEST_F(DisplayTest, GrabReadsTheClearedColourWithOpaqueAlpha) {
     DisplayGL& d = open(false, 64, 48);

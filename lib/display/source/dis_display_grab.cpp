@@ -30,8 +30,9 @@ void DisplayGL::grabScreen(am::Image& image) {
         return;
     }
     DIS_GL(glPixelStorei(GL_PACK_ALIGNMENT, 4));
-    // A frame of the display's own is read in the order GL keeps it in (red first here, where the
-    // window, like the image, keeps blue first): red and blue are then swapped with the alpha set.
+    // A frame of the display's own is read in the order GL keeps it in: blue first, as the window and
+    // the image, where GL let it choose; where that is red first, red and blue are swapped as the
+    // alpha is set.
     bool redFirst = false;
     if (mFixedFrame) {
         redFirst = mFixedFrame->read(pixels);

@@ -33,22 +33,34 @@ FixedFrame::FixedFrame(int width, int height) : mWidth(width), mHeight(height) {
     GLint previous = 0;
     DIS_GL(glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &previous));
     DIS_GL(glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0));
-    const GLenum colourFormat = windowBits(GL_ALPHA_BITS) > 0 ? GL_RGBA8 : GL_RGB8;
+    // Colour with the window's channels, kept blue first where GL lets the program choose (a format
+    // without a size, given blue first), as an X window and the images keep them: reading the frame
+    // and copying it into the window are then plain copies, as reading the window is. (The window's
+    // own read format says red first where its colours are sRGB-capable, whatever their order.)
+    const GLenum colourFormat = windowBits(GL_ALPHA_BITS) > 0 ? GL_RGBA : GL_RGB;
     const GLenum depth = depthFormat(windowBits(GL_DEPTH_BITS));
-    GLint largest = 0;
+    GLint largest = 0, largestTexture = 0;
     DIS_GL(glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &largest));
+    DIS_GL(glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture));
+    largest = std::min(largest, largestTexture);
+    GLint previousTexture = 0;
+    DIS_GL(glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture));
     try {
         if (width <= 0 || height <= 0 || width > largest || height > largest)
             throw Exception("DisplayGL: A frame of %dx%d cannot be drawn: at most %dx%d", width, height, largest,
                             largest);
         DIS_GL(glGenFramebuffersEXT(1, &mFrameBuffer));
-        DIS_GL(glGenRenderbuffersEXT(1, &mColour));
+        DIS_GL(glGenTextures(1, &mColour));
         DIS_GL(glGenRenderbuffersEXT(1, &mDepth));
         DIS_GL(glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, mFrameBuffer));
-        DIS_GL(glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, mColour));
-        DIS_GL(glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, colourFormat, width, height));
-        DIS_GL(glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT,
-                                            mColour));
+        DIS_GL(glBindTexture(GL_TEXTURE_2D, mColour));
+        DIS_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST));
+        DIS_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
+        DIS_GL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0));
+        DIS_GL(glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(colourFormat), width, height, 0, GL_BGRA,
+                            GL_UNSIGNED_BYTE, nullptr));
+        DIS_GL(glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture)));
+        DIS_GL(glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, mColour, 0));
         DIS_GL(glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, mDepth));
         DIS_GL(glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, depth, width, height));
         DIS_GL(glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
@@ -68,6 +80,7 @@ FixedFrame::FixedFrame(int width, int height) : mWidth(width), mHeight(height) {
         DIS_GL(glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(previous)));
     } catch (...) {
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(previous));
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
         release();
         throw;
     }
@@ -78,7 +91,7 @@ FixedFrame::~FixedFrame() { release(); }
 void FixedFrame::release() {
     // Zero names are skipped by GL.
     glDeleteFramebuffersEXT(1, &mFrameBuffer);
-    glDeleteRenderbuffersEXT(1, &mColour);
+    glDeleteTextures(1, &mColour);
     glDeleteRenderbuffersEXT(1, &mDepth);
     mFrameBuffer = mColour = mDepth = 0;
 }

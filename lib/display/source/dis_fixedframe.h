@@ -1,7 +1,8 @@
 #pragma once
 // An image of a fixed size that the display draws its frames into instead of the window, so that
 // no window manager, resize or full-screen switch changes a frame: a framebuffer object with a
-// colour and a depth buffer like the window's. The window then shows it scaled to fit.
+// colour and a depth buffer like the window's, the colours kept blue first as the window's. The
+// window then shows it scaled to fit.
 
 #include <GL/glew.h>
 
@@ -44,7 +45,7 @@ private:
 
     int mWidth, mHeight;
     GLuint mFrameBuffer = 0;
-    GLuint mColour = 0;
+    GLuint mColour = 0; // a texture, so that its channels' order can be asked for
     GLuint mDepth = 0;
     bool mRedFirst = false; // the order GL reads the colours in without converting them
 };
